@@ -1,0 +1,167 @@
+// output.cpp - the printers (standard output, log, both), the log file of a
+// run with its numbering, the millisecond clock, reading a line of input and
+// the processor count.
+
+#include "driver/output.h"
+
+#include <csignal>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/platform.h"
+
+pthread_mutex_t print_lock = PTHREAD_MUTEX_INITIALIZER;
+std::atomic<unsigned char> log_on{0};
+FILE* log_file = nullptr;
+char log_path[64];
+int start_time = 0;
+
+enum { LOG_FILE_COUNT = 1000 };
+
+void print_message(const char* format, ...) {
+  platform_lock(&print_lock);
+  va_list args;
+  va_start(args, format);
+  // The log copy needs its own pass over the arguments.
+  va_list log_args;
+  va_copy(log_args, args);
+  vfprintf(stdout, format, args);
+  fflush(stdout);
+  if (log_on && log_file) {
+    vfprintf(log_file, format, log_args);
+    fflush(log_file);
+  }
+  va_end(log_args);
+  va_end(args);
+  platform_unlock(&print_lock);
+}
+
+void print_log(const char* format, ...) {
+  // Tested before the lock, so that a run without a log never waits here.
+  if (!log_on || !log_file) return;
+  platform_lock(&print_lock);
+  if (log_file) {
+    va_list args;
+    va_start(args, format);
+    vfprintf(log_file, format, args);
+    fflush(log_file);
+    va_end(args);
+  }
+  platform_unlock(&print_lock);
+}
+
+void print_stdout(const char* format, ...) {
+  platform_lock(&print_lock);
+  va_list args;
+  va_start(args, format);
+  vfprintf(stdout, format, args);
+  fflush(stdout);
+  va_end(args);
+  platform_unlock(&print_lock);
+}
+
+static void format_log_path(int number) {
+  snprintf(log_path, sizeof log_path, "./log/log%03d.txt", number);
+}
+
+static bool log_file_exists(int number) {
+  format_log_path(number);
+  FILE* f = fopen(log_path, "r");
+  if (!f) return false;
+  fclose(f);
+  return true;
+}
+
+// The first free number of 000..999. When all are taken they are deleted
+// once and the search runs again; should that still find none (files that
+// cannot be deleted) there is no free number and the run goes without a log.
+static bool find_free_log_number(int* number) {
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int n = 0; n < LOG_FILE_COUNT; ++n) {
+      if (!log_file_exists(n)) {
+        *number = n;
+        return true;
+      }
+    }
+    if (pass == 0) {
+      for (int n = 0; n < LOG_FILE_COUNT; ++n) {
+        format_log_path(n);
+        remove(log_path);
+      }
+    }
+  }
+  return false;
+}
+
+void open_log() {
+  // Unbuffered streams: every line reaches the interface at once, and the
+  // input polling of a search sees exactly what the line reader has not.
+  setbuf(stdout, nullptr);
+  setbuf(stdin, nullptr);
+  signal(SIGINT, SIG_IGN);
+  srand((unsigned)platform_wall_seconds());
+
+  int number = 0;
+  if (!find_free_log_number(&number)) {
+    log_path[0] = '\0';
+    log_file = nullptr;
+    log_on = 0;
+    return;
+  }
+  format_log_path(number);
+  // The directory is never created: without ./log there is no log.
+  log_file = fopen(log_path, "w");
+  if (log_file) {
+    setbuf(log_file, nullptr);
+  } else {
+    log_on = 0;
+  }
+}
+
+void close_log() {
+  platform_lock(&print_lock);
+  if (log_file) {
+    fclose(log_file);
+    remove(log_path);
+    log_file = nullptr;
+    log_on = 0;
+  }
+  platform_unlock(&print_lock);
+}
+
+int get_time_ms() {
+  // The wrapped unsigned reading is handed on as the same 32 bits.
+  return (int)platform_wall_ms();
+}
+
+int get_processor_count() { return platform_processor_count(); }
+
+long read_whole_line(FILE* stream, char* buffer, long size) {
+  long length = 0;
+  int c = EOF;
+  while ((c = fgetc(stream)) != EOF) {
+    if (length < size - 1) buffer[length] = (char)c;
+    ++length;
+    if (c == '\n') break;
+  }
+  buffer[length < size - 1 ? length : size - 1] = '\0';
+  if (length == 0 && c == EOF) return -1;
+  return length;
+}
+
+bool read_input_line(char* buffer) {
+  long length = read_whole_line(stdin, buffer, INPUT_LINE_SIZE);
+  if (length < 0) return false;
+  if (length <= INPUT_LINE_SIZE - 1) {
+    print_log("<%012d>%s", ms_since(start_time), buffer);
+    return true;
+  }
+  // A line that does not fit is never run in pieces: it is logged as far as
+  // it was kept, refused with a message, and nothing of it runs.
+  print_log("<%012d>%s...\n", ms_since(start_time), buffer);
+  print_message("Error (line too long, over %d characters): %.40s...\n", INPUT_LINE_SIZE - 1,
+                buffer);
+  buffer[0] = '\0';
+  return true;
+}

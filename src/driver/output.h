@@ -1,0 +1,43 @@
+// output.h - the printers every part of the engine writes through, the log
+// file of a run, the millisecond clock and reading one line of input.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <pthread.h>
+
+extern pthread_mutex_t print_lock;
+extern std::atomic<unsigned char> log_on;
+extern FILE* log_file;
+extern char log_path[64];
+extern int start_time;
+
+enum { INPUT_LINE_SIZE = 256 };
+
+// Text from outside is only ever an argument of "%s", never the format.
+void print_message(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void print_log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void print_stdout(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+void open_log();
+void close_log();
+
+// Wall clock in ms as a wrapping 32-bit value; callers take differences.
+int get_time_ms();
+// Milliseconds from an earlier get_time_ms reading to now, right across the
+// wrap (the difference is taken in unsigned arithmetic).
+inline int ms_since(int earlier) { return (int)((uint32_t)get_time_ms() - (uint32_t)earlier); }
+int get_processor_count();
+
+// Reads one line of standard input (at most INPUT_LINE_SIZE - 1 characters
+// and its line end) into buffer, which holds INPUT_LINE_SIZE bytes, and logs
+// it with a time stamp. False at the end of input. A longer line is refused
+// whole: it is read to its end, reported, and the buffer is left empty, so
+// no part of it ever runs as a command.
+bool read_input_line(char* buffer);
+
+// Reads one whole line of a stream, its line end included when present,
+// keeping what fits into buffer (size bytes, NUL included) and dropping the
+// rest. Returns the full length of the line, or -1 at the end of the stream.
+long read_whole_line(FILE* stream, char* buffer, long size);

@@ -1,0 +1,43 @@
+// cluster.cpp - the process identity of a run, its locks, the root-position
+// datatype and the sending of messages without payload.
+
+#include "search/cluster.h"
+
+#include <cstddef>
+
+#include "platform/platform.h"
+
+int mpi_rank = 0;
+int mpi_size = 1;
+char processor_name[MPI_MAX_PROCESSOR_NAME];
+MPI_Datatype init_message_type = MPI_DATATYPE_NULL;
+
+pthread_mutex_t mpi_lock = PTHREAD_MUTEX_INITIALIZER;
+pthread_mutex_t split_lock = PTHREAD_MUTEX_INITIALIZER;
+
+void create_init_message_type() {
+  // The int block runs from count through the moves, as one array of 128.
+  int lengths[2] = {INIT_FEN_SIZE, 1 + INIT_MAX_MOVES};
+  MPI_Aint displacements[2] = {(MPI_Aint)offsetof(InitMessage, fen),
+                               (MPI_Aint)offsetof(InitMessage, count)};
+  MPI_Datatype types[2] = {MPI_CHAR, MPI_INT};
+  MPI_Type_create_struct(2, lengths, displacements, types, &init_message_type);
+  MPI_Type_commit(&init_message_type);
+}
+
+void finalize_mpi() {
+  int started = 0, finished = 0;
+  MPI_Initialized(&started);
+  MPI_Finalized(&finished);
+  if (!started || finished) return;
+  if (init_message_type != MPI_DATATYPE_NULL) MPI_Type_free(&init_message_type);
+  MPI_Finalize();
+}
+
+void send_empty_message(int rank, int tag) {
+  platform_lock(&mpi_lock);
+  MPI_Request request;
+  MPI_Isend(nullptr, 0, MPI_INT, rank, tag, MPI_COMM_WORLD, &request);
+  MPI_Request_free(&request);
+  platform_unlock(&mpi_lock);
+}

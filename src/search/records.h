@@ -1,0 +1,25 @@
+// records.h - the records the search threads own: one ThreadRecord per
+// thread with its sixteen SearchBlocks, the game position and the root block.
+#pragma once
+
+#include <atomic>
+
+#include "board/position.h"
+
+enum ThreadState { THREAD_SLEEPING = 0, THREAD_READY = 1, THREAD_WORKING = 2, THREAD_FINISHED = 3 };
+
+struct ThreadRecord {
+  SearchBlock blocks[BLOCKS_PER_THREAD];
+  SearchBlock* active_block;
+  std::atomic<int> state;
+  // Hash tables hang here once they exist (transposition, pawn, evaluation).
+  void* hash_tab[2];
+  void* pawn_hash_tab;
+  void* eval_hash_tab;
+};
+
+extern ThreadRecord* thread_records[MAX_THREADS];
+extern SearchBlock game_block;
+extern SearchBlock* main_block;
+
+void create_main_thread_record();
