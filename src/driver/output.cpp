@@ -4,6 +4,7 @@
 
 #include "driver/output.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdarg>
 #include <cstdlib>
@@ -73,16 +74,21 @@ static bool log_file_exists(int number) {
   return true;
 }
 
-// The first free number of 000..999. When all are taken they are deleted
-// once and the search runs again; should that still find none (files that
-// cannot be deleted) there is no free number and the run goes without a log.
-static bool find_free_log_number(int* number) {
+// Creates the log at the first free number of 000..999. The file is
+// claimed by an exclusive create, so processes of one run that share the
+// directory never pick the same number. When all are taken they are
+// deleted once and the search runs again; should that still find none
+// (files that cannot be deleted) the run goes without a log. Null when
+// there is no log.
+static FILE* create_numbered_log() {
   for (int pass = 0; pass < 2; ++pass) {
     for (int n = 0; n < LOG_FILE_COUNT; ++n) {
-      if (!log_file_exists(n)) {
-        *number = n;
-        return true;
-      }
+      if (log_file_exists(n)) continue;
+      FILE* file = fopen(log_path, "wx");
+      if (file) return file;
+      // Taken meanwhile by another process: look further. Any other
+      // failure (no directory "./log", no right to create) means no log.
+      if (errno != EEXIST) return nullptr;
     }
     if (pass == 0) {
       for (int n = 0; n < LOG_FILE_COUNT; ++n) {
@@ -91,7 +97,7 @@ static bool find_free_log_number(int* number) {
       }
     }
   }
-  return false;
+  return nullptr;
 }
 
 void open_log() {
@@ -102,19 +108,12 @@ void open_log() {
   signal(SIGINT, SIG_IGN);
   srand((unsigned)platform_wall_seconds());
 
-  int number = 0;
-  if (!find_free_log_number(&number)) {
-    log_path[0] = '\0';
-    log_file = nullptr;
-    log_on = 0;
-    return;
-  }
-  format_log_path(number);
   // The directory is never created: without ./log there is no log.
-  log_file = fopen(log_path, "w");
+  log_file = create_numbered_log();
   if (log_file) {
     setbuf(log_file, nullptr);
   } else {
+    log_path[0] = '\0';
     log_on = 0;
   }
 }

@@ -18,6 +18,10 @@
 #include "search/cluster.h"
 #include "search/records.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 int engine_side = 1;
 int pv_style = 0;
 int resign_value = 600;
@@ -31,7 +35,10 @@ static const char CONFIG_FILE_NAME[] = "kelvaro.ini";
 // The bitbase loader is polled at this interval while start-up waits for it.
 static const unsigned LOADER_POLL_US = 100000;
 
-void init_globals() { init_search_block(&game_block); }
+// The records with code in their construction (game_block) build
+// themselves as static objects, and every driver setting has a constant
+// start value; this is where any further one-time set-up belongs.
+void init_globals() {}
 
 void terminate_processes() {
   for (int i = 0; i < mpi_size; ++i) {
@@ -93,7 +100,9 @@ bool build_command_line_text(int argc, char** argv, char* text, int size) {
 }
 
 bool run_command_text(char* text, const char* source) {
-  static char* tokens[MAX_TOKENS];
+  // A list of its own per call: a line read while a search runs is run
+  // nested inside the list that started the search.
+  char* tokens[MAX_TOKENS];
   int count = tokenize_command(text, tokens);
   if (count == TOKENS_OVERFLOW) {
     print_message("Error (too many words): %s holds more than %d words; none of them runs\n", source,
@@ -121,7 +130,16 @@ static void load_bitbases() {
 
 static void start_mpi(int* argc, char*** argv) {
   int provided = 0;
+#if defined(__SANITIZE_ADDRESS__)
+  // MPI's start-up keeps blocks of its hardware probe that it never frees;
+  // they are the library's, and a leak check of the engine must not stop
+  // on them.
+  __lsan_disable();
+#endif
   MPI_Init_thread(argc, argv, MPI_THREAD_SINGLE, &provided);
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan_enable();
+#endif
   MPI_Comm_size(MPI_COMM_WORLD, &mpi_size);
   MPI_Comm_rank(MPI_COMM_WORLD, &mpi_rank);
   int name_length = 0;

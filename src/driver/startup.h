@@ -43,4 +43,6 @@ bool build_command_line_text(int argc, char** argv, char* text, int size);
 
 // Cuts text into a token list and runs it; a text of too many words is
 // refused with a message naming source and the limit, and counts as run.
+// The words stay in text, so text must not change while they run: a line
+// read during a search (nested) needs a buffer other than the main loop's.
 bool run_command_text(char* text, const char* source);

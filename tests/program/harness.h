@@ -20,6 +20,8 @@
 //   close_engine_input(&engine);
 //   int status = wait_for_exit(&engine, 10000);
 //
+// options.launcher = {"mpiexec", "-n", "3"} starts a run of three processes.
+//
 // The directory is removed when the result or session goes out of scope,
 // unless KELVARO_KEEP_TEST_DIRS is set in the environment.
 #pragma once
@@ -55,6 +57,9 @@ struct EngineOptions {
   std::string ini;           // its text
   bool make_log_dir = true;  // false: no log/ directory
   std::vector<std::string> args;
+  // Runs the engine under a launcher, e.g. {"mpiexec", "-n", "3"} for a
+  // run of three processes (looked up in PATH).
+  std::vector<std::string> launcher;
   std::string input;         // run_engine_program: all of standard input
   int timeout_ms = 60000;    // guard only: the engine is killed after it
   // Called with the directory path after the ini and log/ exist, before
@@ -180,7 +185,7 @@ inline bool start_engine(EngineSession* engine, const EngineOptions& options) {
   if (!make_test_dir(&engine->dir, options)) return false;
   int in_pipe[2], out_pipe[2], err_pipe[2];
   if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return false;
-  std::vector<std::string> words;
+  std::vector<std::string> words = options.launcher;
   words.push_back(KELVARO_BINARY);
   words.insert(words.end(), options.args.begin(), options.args.end());
   std::vector<char*> argv;
@@ -196,7 +201,7 @@ inline bool start_engine(EngineSession* engine, const EngineOptions& options) {
     for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
       close(fd);
     if (chdir(engine->dir.path.c_str()) != 0) _exit(126);
-    execv(argv[0], argv.data());
+    execvp(argv[0], argv.data());
     _exit(127);
   }
   close(in_pipe[0]);

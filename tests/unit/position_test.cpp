@@ -11,22 +11,9 @@
 #include "board/movegen.h"
 #include "board/position.h"
 #include "eval/pcsq.h"
+#include "test_blocks.h"
 
 namespace {
-
-struct Tables {
-  Tables() {
-    init_attack_tables();
-    init_pcsq();
-  }
-};
-
-SearchBlock* new_block() {
-  static Tables tables;
-  SearchBlock* b = new SearchBlock;
-  init_search_block(b);
-  return b;
-}
 
 // Everything a move may touch, lists in their order included.
 struct Snapshot {
@@ -83,7 +70,8 @@ struct Snapshot {
 // Derived fields of b equal a rebuild from its board (list order aside,
 // which a rebuild resets).
 void expect_consistent(SearchBlock* b) {
-  static SearchBlock* scratch = new_block();
+  static BlockPtr scratch_block = new_block();
+  SearchBlock* scratch = scratch_block.get();
   copy_block_state(scratch, b);
   init_position_state(scratch);
   EXPECT_EQ(scratch->hash_key, b->hash_key);
@@ -128,7 +116,8 @@ const char* const kPositions[] = {
 }  // namespace
 
 TEST(Position, StartPositionListsAndCounts) {
-  SearchBlock* b = new_block();
+  BlockPtr block = new_block();
+  SearchBlock* b = block.get();
   set_start_position(b);
   EXPECT_EQ(list_of(b, WPAWN), (std::vector<int>{H2, G2, F2, E2, D2, C2, B2, A2}));
   EXPECT_EQ(list_of(b, WROOK), (std::vector<int>{H1, A1}));
@@ -145,7 +134,8 @@ TEST(Position, StartPositionListsAndCounts) {
 }
 
 TEST(Position, KeysCoverCastlingAndEnPassantAsStated) {
-  SearchBlock* b = new_block();
+  BlockPtr block = new_block();
+  SearchBlock* b = block.get();
   ASSERT_TRUE(set_fen(b, "4k3/8/8/8/8/8/8/4K3 w - - 0 1"));
   EXPECT_EQ(b->hash_key, piece_keys[WKING][4] ^ piece_keys[BKING][60] ^ castle_keys[0]);
   // Only castling and en passant differ: the pawn keys agree.
@@ -158,7 +148,8 @@ TEST(Position, KeysCoverCastlingAndEnPassantAsStated) {
 }
 
 TEST(Position, MirrorTwiceRestoresEverything) {
-  SearchBlock* b = new_block();
+  BlockPtr block = new_block();
+  SearchBlock* b = block.get();
   for (const char* fen : kPositions) {
     ASSERT_TRUE(set_fen(b, fen));
     Snapshot before(b);
@@ -192,7 +183,8 @@ TEST(ScorePairs, HalvesNeverCarry) {
 }
 
 TEST(Fen, RoundTripsAndCounterDefaults) {
-  SearchBlock* b = new_block();
+  BlockPtr block = new_block();
+  SearchBlock* b = block.get();
   for (const char* fen : kPositions) {
     ASSERT_TRUE(set_fen(b, fen));
     EXPECT_EQ(fen_of(b), fen);
@@ -216,7 +208,8 @@ TEST(Fen, RoundTripsAndCounterDefaults) {
 }
 
 TEST(Fen, MalformedOrImpossibleTextIsRefusedAndThePositionStays) {
-  SearchBlock* b = new_block();
+  BlockPtr block = new_block();
+  SearchBlock* b = block.get();
   const char* keep = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
   ASSERT_TRUE(set_fen(b, keep));
   Snapshot before(b);
@@ -256,7 +249,8 @@ TEST(Fen, MalformedOrImpossibleTextIsRefusedAndThePositionStays) {
 }
 
 TEST(Fen, SetUpRecordDescribesTheCheck) {
-  SearchBlock* b = new_block();
+  BlockPtr block = new_block();
+  SearchBlock* b = block.get();
   struct Case { const char* fen; int checks; } cases[] = {
       {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", 0},
       {"4k3/8/8/8/8/8/3p4/4K3 w - - 5 30", CHECK_DIRECT},
@@ -272,7 +266,8 @@ TEST(Fen, SetUpRecordDescribesTheCheck) {
 }
 
 TEST(MakeMove, RandomGamesRestoreTheWholeState) {
-  SearchBlock* b = new_block();
+  BlockPtr block = new_block();
+  SearchBlock* b = block.get();
   std::mt19937 rng(12345);
   Move legal[MAX_MOVES];
   for (const char* fen : kPositions) {
@@ -303,8 +298,10 @@ TEST(MakeMove, RandomGamesRestoreTheWholeState) {
 }
 
 TEST(MakeMove, UnmakeOnACopyLeavesTheOriginalAlone) {
-  SearchBlock* a = new_block();
-  SearchBlock* b = new_block();
+  BlockPtr block_a = new_block();
+  SearchBlock* a = block_a.get();
+  BlockPtr block = new_block();
+  SearchBlock* b = block.get();
   // Captures in the middle of lists and a capturing promotion.
   ASSERT_TRUE(set_fen(a, "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1"));
   make_move(a, make_move_word(D2, D4, WPAWN));
@@ -317,13 +314,15 @@ TEST(MakeMove, UnmakeOnACopyLeavesTheOriginalAlone) {
   unmake_move(b);
   unmake_move(b);
   EXPECT_TRUE(Snapshot(a) == original);
-  SearchBlock* c = new_block();
+  BlockPtr block_c = new_block();
+  SearchBlock* c = block_c.get();
   ASSERT_TRUE(set_fen(c, "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1"));
   EXPECT_TRUE(Snapshot(b) == Snapshot(c));
 }
 
 TEST(MakeMove, CheckKinds) {
-  SearchBlock* b = new_block();
+  BlockPtr block = new_block();
+  SearchBlock* b = block.get();
   struct Case { const char* fen; Move move; int checks; int rev_check; } cases[] = {
       // Castling uncovers the rook on f1.
       {"5k2/8/8/8/8/8/8/4K2R w K - 0 1", CASTLE_WK, CHECK_DISCOVERED, F1},
@@ -345,7 +344,8 @@ TEST(MakeMove, CheckKinds) {
 }
 
 TEST(MakeMove, CastlingRightsAndEnPassantKeys) {
-  SearchBlock* b = new_block();
+  BlockPtr block = new_block();
+  SearchBlock* b = block.get();
   set_start_position(b);
   make_move(b, make_move_word(E2, E4, WPAWN));
   EXPECT_EQ(b->ep_square, E3);

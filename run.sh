@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# run.sh - builds Kelvaro (Release, into build/) and starts the engine in
+# engine/, where it reads kelvaro.ini and writes log/, ready for xboard
+# protocol commands on standard input. Words given to run.sh are passed on
+# to the engine as its command line. Build messages go to standard error.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+. scripts/install-deps.sh
+kelvaro_install_deps
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release </dev/null >&2
+cmake --build build --target kelvaro -j"$(nproc)" </dev/null >&2
+
+cd engine
+exec ../build/kelvaro "$@"
