@@ -184,3 +184,11 @@ int is_passed_push(const SearchBlock* b, Move m, int mode) {
   }
   return 1;
 }
+
+bool leaves_king_safe(SearchBlock* b, Move m) {
+  make_move(b, m);
+  // The opponent is to move now; the mover's king must be out of reach.
+  bool safe = !is_attacked(b, b->player, b->piece_list[king_code(b->opponent)]->sq);
+  unmake_move(b);
+  return safe;
+}

@@ -26,3 +26,7 @@ bool is_valid_move(const SearchBlock* b, Move m);
 // 1 for a passed pawn as `mode` allows (0 never, 1 on the fifth and sixth
 // ranks, 2 anywhere), else 0.
 int is_passed_push(const SearchBlock* b, Move m, int mode);
+
+// Whether a pseudo-legal move leaves the mover's king unattacked, found by
+// making it and unmaking it (for callers outside the search's pickers).
+bool leaves_king_safe(SearchBlock* b, Move m);

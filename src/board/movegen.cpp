@@ -207,11 +207,7 @@ int gen_legal_moves(SearchBlock* b, Move* out) {
   int count = 0;
   for (int i = 0; i < rec->move_count; i++) {
     Move m = rec->moves[i];
-    make_move(b, m);
-    // After the move the opponent is to move; the mover's king must be safe.
-    bool legal = !is_attacked(b, b->player, b->piece_list[king_code(b->opponent)]->sq);
-    unmake_move(b);
-    if (legal) out[count++] = m;
+    if (leaves_king_safe(b, m)) out[count++] = m;
   }
   return count;
 }

@@ -103,15 +103,6 @@ static PlyRecord* gen_candidates(SearchBlock* b) {
   return rec;
 }
 
-// A pseudo-legal move is legal when, once made, the side now to move does not
-// attack the mover's king.
-static bool is_legal_candidate(SearchBlock* b, Move m) {
-  make_move(b, m);
-  bool legal = !is_attacked(b, b->player, b->piece_list[king_code(b->opponent)]->sq);
-  unmake_move(b);
-  return legal;
-}
-
 bool complete_user_move(SearchBlock* b, Move* m) {
   // The word names the promotion by kind; the generated moves carry it in
   // the mover's colour.
@@ -121,7 +112,7 @@ bool complete_user_move(SearchBlock* b, Move* m) {
     Move c = rec->moves[i];
     if (((c ^ *m) & 0x0F00FFFFu) != 0) continue;
     // Only the first move that fits the squares and promotion counts.
-    if (!is_legal_candidate(b, c)) return false;
+    if (!leaves_king_safe(b, c)) return false;
     *m = c;
     return true;
   }
@@ -132,7 +123,7 @@ void print_legal_moves(SearchBlock* b) {
   PlyRecord* rec = gen_candidates(b);
   char text[LAN_TEXT_SIZE];
   for (int i = 0; i < rec->move_count; i++) {
-    if (!is_legal_candidate(b, rec->moves[i])) continue;
+    if (!leaves_king_safe(b, rec->moves[i])) continue;
     move_to_lan(rec->moves[i], text);
     print_message("%s\n", text);
   }
@@ -191,7 +182,7 @@ bool parse_san_move(SearchBlock* b, Move* m, const char* text) {
     if (from_file >= 0 && file_of(move_from(c)) != from_file) continue;
     if (from_rank >= 0 && rank_of(move_from(c)) != from_rank) continue;
     // An illegal match does not end the walk: another piece may fit.
-    if (!is_legal_candidate(b, c)) continue;
+    if (!leaves_king_safe(b, c)) continue;
     *m = c;
     return true;
   }

@@ -33,11 +33,8 @@ int check_game_result(SearchBlock* b, bool print) {
   gen_captures(b);
   gen_quiet_moves(b);
   bool has_legal_move = false;
-  for (int i = 0; i < rec->move_count && !has_legal_move; i++) {
-    make_move(b, rec->moves[i]);
-    has_legal_move = !is_attacked(b, b->player, b->piece_list[king_code(b->opponent)]->sq);
-    unmake_move(b);
-  }
+  for (int i = 0; i < rec->move_count && !has_legal_move; i++)
+    has_legal_move = leaves_king_safe(b, rec->moves[i]);
 
   int result = RESULT_NONE;
   const char* line = nullptr;

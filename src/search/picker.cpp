@@ -11,8 +11,9 @@
 // The move list holds MAX_MOVES entries and every stage is appended behind
 // the moves already handed out. A stage starts only when all queued moves are
 // used, so when the next stage might not fit, the list starts afresh at 0:
-// nothing reads the entries in front of move_index once the picker has moved
-// past them. Real positions never come near that bound.
+// of the entries handed out only the last one is read again (by a split
+// point, before the next call). Only set-up positions with absurd material
+// come near that bound.
 #include "search/picker.h"
 
 #include "board/attacks.h"
@@ -24,18 +25,26 @@
 namespace {
 
 // Exchanges the highest-scored entry from move_index on into move_index;
-// only a strictly higher score displaces the best so far, so among equals
-// the entry nearest the front wins.
+// among equal scores the entry nearest the front wins. The scan is the inner
+// loop of the whole search, so the maximum is found first over four
+// independent lanes, then its first place.
 inline void select_best(PlyRecord* r) {
   int i = r->move_index, n = r->move_count;
   int* scores = r->scores;
-  int best = i, best_score = scores[i];
-  for (int j = i + 1; j < n; j++) {
-    if (scores[j] > best_score) {
-      best_score = scores[j];
-      best = j;
-    }
+  int m0 = scores[i], m1 = m0, m2 = m0, m3 = m0;
+  int j = i + 1;
+  for (; j + 4 <= n; j += 4) {
+    m0 = scores[j] > m0 ? scores[j] : m0;
+    m1 = scores[j + 1] > m1 ? scores[j + 1] : m1;
+    m2 = scores[j + 2] > m2 ? scores[j + 2] : m2;
+    m3 = scores[j + 3] > m3 ? scores[j + 3] : m3;
   }
+  for (; j < n; j++) m0 = scores[j] > m0 ? scores[j] : m0;
+  m0 = m0 > m1 ? m0 : m1;
+  m2 = m2 > m3 ? m2 : m3;
+  int best_score = m0 > m2 ? m0 : m2;
+  int best = i;
+  while (scores[best] != best_score) best++;
   if (best != i) {
     Move m = r->moves[best];
     r->moves[best] = r->moves[i];

@@ -17,27 +17,9 @@
 #include "board/legality.h"
 #include "board/movegen.h"
 #include "board/position.h"
+#include "test_blocks.h"
 
 namespace {
-
-struct BlockDeleter {
-  void operator()(SearchBlock* b) const {
-    for (int sq = 0; sq < 128; sq++) delete b->sq_node[sq];
-    delete b;
-  }
-};
-typedef std::unique_ptr<SearchBlock, BlockDeleter> BlockPtr;
-
-BlockPtr block_at(const std::string& fen) {
-  BlockPtr b(new SearchBlock());
-  init_search_block(b.get());
-  // A refused text fails the test and leaves a harmless position behind.
-  if (!set_fen(b.get(), fen.c_str())) {
-    ADD_FAILURE() << "refused: " << fen;
-    set_start_position(b.get());
-  }
-  return b;
-}
 
 std::string coord(Move m) {
   std::string s;
@@ -365,7 +347,7 @@ void for_each_oracle_position(Visit visit) {
   while (std::getline(in, line)) {
     size_t semi = line.find(';');
     if (semi == std::string::npos) continue;
-    BlockPtr b = block_at(line.substr(0, semi));
+    BlockPtr b = block_at(line.substr(0, semi).c_str());
     visit(b.get());
     for (int p = 0; p < 60; p++) {
       Move moves[MAX_MOVES];

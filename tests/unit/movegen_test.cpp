@@ -19,27 +19,9 @@
 #include "board/legality.h"
 #include "board/movegen.h"
 #include "board/position.h"
+#include "test_blocks.h"
 
 namespace {
-
-struct BlockDeleter {
-  void operator()(SearchBlock* b) const {
-    for (int sq = 0; sq < 128; sq++) delete b->sq_node[sq];
-    delete b;
-  }
-};
-typedef std::unique_ptr<SearchBlock, BlockDeleter> BlockPtr;
-
-BlockPtr block_at(const char* fen) {
-  BlockPtr b(new SearchBlock());
-  init_search_block(b.get());
-  // A refused text fails the test and leaves a harmless position behind.
-  if (!set_fen(b.get(), fen)) {
-    ADD_FAILURE() << "refused: " << fen;
-    set_start_position(b.get());
-  }
-  return b;
-}
 
 // Coordinate text with a lower-case promotion letter: e2e4, b7a8q.
 std::string coord(Move m) {

@@ -11,27 +11,13 @@
 #include "board/attacks.h"
 #include "board/notation.h"
 #include "board/position.h"
+#include "test_blocks.h"
 
 namespace {
-
-struct BlockDeleter {
-  void operator()(SearchBlock* b) const {
-    for (int sq = 0; sq < 128; sq++) delete b->sq_node[sq];
-    delete b;
-  }
-};
-typedef std::unique_ptr<SearchBlock, BlockDeleter> BlockPtr;
 
 class NotationTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { init_attack_tables(); }
-
-  BlockPtr block_at(const char* fen) {
-    BlockPtr b(new SearchBlock());
-    init_search_block(b.get());
-    EXPECT_TRUE(set_fen(b.get(), fen)) << fen;
-    return b;
-  }
 
   static std::string fen_of(const SearchBlock* b) {
     char buf[FEN_BUFFER_SIZE];

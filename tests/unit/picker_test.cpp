@@ -24,16 +24,9 @@
 #include "eval/pcsq.h"
 #include "search/picker.h"
 #include "search/see.h"
+#include "test_blocks.h"
 
 namespace {
-
-struct BlockDeleter {
-  void operator()(SearchBlock* b) const {
-    for (int sq = 0; sq < 128; sq++) delete b->sq_node[sq];
-    delete b;
-  }
-};
-typedef std::unique_ptr<SearchBlock, BlockDeleter> BlockPtr;
 
 class PickerTest : public ::testing::Test {
  protected:
@@ -46,16 +39,6 @@ class PickerTest : public ::testing::Test {
   void SetUp() override { memset(history_table, 0, sizeof history_table); }
   void TearDown() override { memset(history_table, 0, sizeof history_table); }
 };
-
-BlockPtr block_at(const char* fen) {
-  BlockPtr b(new SearchBlock());
-  init_search_block(b.get());
-  if (!set_fen(b.get(), fen)) {
-    ADD_FAILURE() << "refused: " << fen;
-    set_start_position(b.get());
-  }
-  return b;
-}
 
 // A position with more men than a FEN may hold, white to move, no castling:
 // the placement field is written straight onto the board.
@@ -101,7 +84,7 @@ Move find_move(SearchBlock* b, const std::string& text) {
   return 0;
 }
 
-bool leaves_king_safe(SearchBlock* b, Move m) {
+bool is_legal_by_making(SearchBlock* b, Move m) {
   make_move(b, m);
   bool safe = !is_attacked(b, b->player, b->piece_list[king_code(b->opponent)]->sq);
   unmake_move(b);
@@ -119,7 +102,7 @@ std::vector<Move> reference_moves(SearchBlock* b) {
     gen(b);
     std::vector<Move> list(r->moves, r->moves + r->move_count);
     for (Move m : list)
-      if (leaves_king_safe(b, m)) out.push_back(m);
+      if (is_legal_by_making(b, m)) out.push_back(m);
   }
   std::sort(out.begin(), out.end());
   return out;
@@ -255,15 +238,18 @@ TEST_F(PickerTest, StoredMovesAreNeverHandedOutTwice) {
 }
 
 TEST_F(PickerTest, IllegalStoredMovesAreFilteredOut) {
-  // The bishop on d2 shields its king from the rook on a5... diagonally: the
-  // bishop move b2 ... is pinned along the e1-a5 diagonal.
+  // The bishop on d2 is pinned by the queen on a5: only moves along the pin
+  // are legal, the capture of the pinner first.
   BlockPtr b = block_at("4k3/8/8/q7/8/8/3B4/4K3 w - - 0 1");
-  Move pinned = find_move(b.get(), "d2e3");
-  Move pinned2 = find_move(b.get(), "d2c1");
-  std::vector<Pick> picks = drain(b.get(), next_search_move, pinned, pinned2, find_move(b.get(), "d2c3"));
+  Move off_pin = find_move(b.get(), "d2e3"), off_pin2 = find_move(b.get(), "d2c1");
+  Move on_pin = find_move(b.get(), "d2c3");
+  std::vector<Pick> picks = drain(b.get(), next_search_move, off_pin, off_pin2, on_pin);
   std::vector<std::string> t = texts(picks);
-  EXPECT_EQ(t.front(), "d2c3");
-  EXPECT_EQ(picks.front().phase, PHASE_KILLERS);
+  ASSERT_GE(t.size(), 3u);
+  EXPECT_EQ(t[0], "d2a5");
+  EXPECT_EQ(picks[0].phase, PHASE_CAPTURES);
+  EXPECT_EQ(t[1], "d2c3");
+  EXPECT_EQ(picks[1].phase, PHASE_KILLERS);
   EXPECT_EQ(sorted_moves(picks), reference_moves(b.get()));
 }
 
@@ -290,12 +276,12 @@ TEST_F(PickerTest, EvasionsInCheckByTheirOwnScores) {
 
 TEST_F(PickerTest, LosingCaptureEvasionRanksBelowQuietEvasions) {
   // Only the queen can take the checking knight, which a pawn defends.
-  BlockPtr b = block_at("4k3/8/8/8/8/4p3/3n4/QR2K2R w - - 0 1");
+  BlockPtr b = block_at("4k3/8/8/8/4p3/5n2/8/3QK2R w K - 0 1");
   ASSERT_TRUE(in_check(b.get()));
   std::vector<Pick> picks = drain(b.get(), next_search_move);
   std::vector<std::string> t = texts(picks);
   ASSERT_FALSE(t.empty());
-  EXPECT_EQ(t.back(), "a1d1");
+  EXPECT_EQ(t.back(), "d1f3");
   EXPECT_LT(picks.back().score, -8388608);
   EXPECT_EQ(sorted_moves(picks), reference_moves(b.get()));
 }
@@ -319,11 +305,11 @@ TEST_F(PickerTest, QuiescenceDropsLosingMoves) {
   std::vector<Move> list(r->moves, r->moves + r->move_count);
   std::vector<std::string> expected;
   for (Move m : list)
-    if (leaves_king_safe(b.get(), m) && static_exchange_eval(b.get(), m) >= 0) expected.push_back(text_of(m));
+    if (is_legal_by_making(b.get(), m) && static_exchange_eval(b.get(), m) >= 0) expected.push_back(text_of(m));
   EXPECT_EQ(checks, expected);
   EXPECT_NE(std::find(checks.begin(), checks.end(), "b2b3"), checks.end()) << "a safe check";
   EXPECT_EQ(std::find(checks.begin(), checks.end(), "b2g7"), checks.end()) << "a queen lost to the king";
-  EXPECT_EQ(std::find(checks.begin(), checks.end(), "h1h8"), checks.end()) << "a rook lost to the king";
+  EXPECT_NE(std::find(checks.begin(), checks.end(), "h1h8"), checks.end()) << "the queen backs the rook up";
   for (size_t i = 1; i < picks.size(); i++) EXPECT_EQ(picks[i].phase, PHASE_KILLERS);
 }
 
@@ -345,8 +331,9 @@ void expect_main_order(SearchBlock* b, const std::vector<Pick>& picks, Move hash
         EXPECT_NE(m, hash);
         EXPECT_LE(capture_key(m), last_capture);
         last_capture = capture_key(m);
-        if (see_value[move_captured(m)] < see_value[move_piece(m)])
+        if (see_value[move_captured(m)] < see_value[move_piece(m)]) {
           EXPECT_GE(static_exchange_eval(b, m), 0) << text_of(m);
+        }
         break;
       case PHASE_KILLERS:
         EXPECT_TRUE(m == k1 || m == k2);
@@ -383,7 +370,7 @@ std::vector<StoredMoves> stored_variants(SearchBlock* b, std::mt19937& rng, cons
   std::vector<Move> all(r->moves, r->moves + r->move_count);
   std::vector<Move> quiet;
   for (Move m : all) {
-    if (!leaves_king_safe(b, m)) illegal.push_back(m);
+    if (!is_legal_by_making(b, m)) illegal.push_back(m);
     if (!(m & 0x0FF00000u)) quiet.push_back(m);
   }
   auto pick = [&](const std::vector<Move>& v) { return v.empty() ? 0 : v[rng() % v.size()]; };
@@ -428,7 +415,9 @@ TEST_F(PickerTest, EveryLegalMoveExactlyOnceOverManyPositions) {
           ASSERT_EQ(sorted_moves(picks), legal) << fen << " game " << game << " ply " << ply;
           if (check) {
             for (const Pick& p : picks) EXPECT_EQ(p.phase, PHASE_EVASIONS);
-            if (hash && std::binary_search(legal.begin(), legal.end(), hash)) EXPECT_EQ(picks[0].move, hash);
+            if (hash && std::binary_search(legal.begin(), legal.end(), hash)) {
+              EXPECT_EQ(picks[0].move, hash);
+            }
           } else {
             expect_main_order(b.get(), picks, hash, st.k1, st.k2);
             for (const Pick& p : picks) deferred += p.phase == PHASE_BAD_CAPTURES;
@@ -452,7 +441,7 @@ TEST_F(PickerTest, EveryLegalMoveExactlyOnceOverManyPositions) {
             }
             for (Move m : list) {
               bool safe_capture = (m & 0x0FF00000u) && see_value[move_piece(m)] <= see_value[move_captured(m)];
-              if (leaves_king_safe(b.get(), m) && (safe_capture || static_exchange_eval(b.get(), m) >= 0))
+              if (is_legal_by_making(b.get(), m) && (safe_capture || static_exchange_eval(b.get(), m) >= 0))
                 expected.push_back(m);
             }
             std::sort(expected.begin(), expected.end());
@@ -546,7 +535,7 @@ TEST_F(PickerTest, ListsStayInBoundsWithMoreMovesThanRoom) {
     int captures = r->move_count, losing = 0;
     std::vector<Move> capture_list(r->moves, r->moves + captures);
     for (Move m : capture_list)
-      if (leaves_king_safe(b.get(), m) && see_value[move_captured(m)] < see_value[move_piece(m)] &&
+      if (is_legal_by_making(b.get(), m) && see_value[move_captured(m)] < see_value[move_piece(m)] &&
           static_exchange_eval(b.get(), m) < 0)
         losing++;
     r->move_count = 0;

@@ -15,32 +15,9 @@
 #include "board/position.h"
 #include "eval/pcsq.h"
 #include "search/see.h"
+#include "test_blocks.h"
 
 namespace {
-
-struct BlockDeleter {
-  void operator()(SearchBlock* b) const {
-    for (int sq = 0; sq < 128; sq++) delete b->sq_node[sq];
-    delete b;
-  }
-};
-typedef std::unique_ptr<SearchBlock, BlockDeleter> BlockPtr;
-
-BlockPtr block_at(const char* fen) {
-  static bool tables_ready = false;
-  if (!tables_ready) {
-    init_attack_tables();
-    init_pcsq();
-    tables_ready = true;
-  }
-  BlockPtr b(new SearchBlock());
-  init_search_block(b.get());
-  if (!set_fen(b.get(), fen)) {
-    ADD_FAILURE() << "refused: " << fen;
-    set_start_position(b.get());
-  }
-  return b;
-}
 
 // The move word for coordinate text ("e2e4", "b7b8q"; "ep" marks an
 // en-passant capture), built from the board without any legality test.

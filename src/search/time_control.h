@@ -1,0 +1,50 @@
+// time_control.h - the clock situation of the game and the time of the
+// current move (TimeControl), and the seven search options the interpreter
+// sets by name and the search reads.
+#pragma once
+
+#include <cstdint>
+
+// fixed_time when no fixed time per move is set (2^24 ms).
+enum { NO_FIXED_TIME = 16777216, NO_DEPTH_LIMIT = 64 };
+
+// All times in milliseconds.
+struct TimeControl {
+  int32_t moves_per_control;  // 0: the whole game (sudden death or increment)
+  int32_t increment;          // per move
+  int32_t engine_time;        // the engine's clock
+  int32_t opponent_time;      // the opponent's clock
+  int32_t fixed_time;         // "st"; NO_FIXED_TIME for none
+  int32_t depth_limit;        // "sd" in plies; NO_DEPTH_LIMIT for none
+  int32_t target_time;        // what the current move should take
+  int32_t max_time;           // what the current move may take at most
+  int32_t pondering;          // a search without time limit runs (ponder, analysis)
+  int32_t ponder_move_search; // the engine looks for or ponders on a predicted move
+};
+
+extern TimeControl time_control;
+
+// Writes the start values into tc; target_time and max_time are left alone.
+void init_time_control(TimeControl* tc);
+
+// The search options (any value is stored; the announced ranges are advice).
+extern int use_iid;
+extern int futility_margin;
+extern int use_singular;
+extern int singular_margin;
+extern int smp_depth;
+extern int cluster_depth;
+extern int message_poll_nodes;
+
+// The option names in the order they are tested.
+extern const char* const search_option_names[7];
+
+// True when word names one of the search options. The value is
+// words[*index], read in base 10 as strtol does (0 without digits), stored
+// into the option, and *index moves past it. A list that ends there
+// (words[*index] null) stores nothing and leaves *index: the option is
+// still recognised. False, and nothing changed, for any other word.
+bool parse_search_option(char* const* words, const char* word, int* index);
+
+// The current value of the option named word, or null when there is none.
+int* find_search_option(const char* word);
