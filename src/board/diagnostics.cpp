@@ -4,9 +4,6 @@
 
 #include "board/diagnostics.h"
 
-#include <cstdlib>
-#include <cstring>
-
 #include "board/attacks.h"
 #include "board/notation.h"
 #include "driver/output.h"
@@ -76,26 +73,17 @@ void print_ply_stack(const SearchBlock* b) {
   }
 }
 
-void print_pgn(SearchBlock* b) {
+void print_pgn(const SearchBlock* b) {
   if (!log_on || !log_file) return;
-  // The first position of the game is found by taking its moves back: the
-  // FEN last read may be older than it (a mirrored board starts a game of
-  // its own).
-  static Move moves[MAX_HISTORY];
+  // Records below the first ply belong to no move of this game; the game
+  // starts from the position initial_fen describes, with its own side to
+  // move and move number.
   int first = b->game_first_ply;
   int count = b->hist_ply - first;
-  for (int k = 0; k < count; k++) moves[k] = b->hist_stack[first + k].move;
-  for (int k = 0; k < count; k++) unmake_move(b);
-  char fen[FEN_BUFFER_SIZE + 32];
-  get_fen(b, fen);
-  int first_side = b->player;
-  for (int k = 0; k < count; k++) make_move(b, moves[k]);
+  int first_side = b->player ^ (count & 1);
+  int first_number = (first - first_side) / 2 + 1;
 
-  // The move number is the FEN's last field.
-  const char* number_text = strrchr(fen, ' ');
-  int first_number = number_text ? atoi(number_text + 1) : 1;
-
-  print_log("\n[FEN \"%s\"]\n", fen);
+  print_log("\n[FEN \"%s\"]\n", initial_fen);
   if (first_side == BLACK) print_log("\n%d... ", first_number);
   // j counts half-moves from white's move of the first move number, so
   // lines break every sixteen half-moves from there and white's moves are
@@ -105,7 +93,7 @@ void print_pgn(SearchBlock* b) {
     if (j % 16 == 0) print_log("\n");
     if (j % 2 == 0) print_log("%d.", first_number + j / 2);
     char coord[COORD_TEXT_SIZE];
-    move_to_coord(moves[k], coord);
+    move_to_coord(b->hist_stack[first + k].move, coord);
     print_log("%s ", coord);
   }
   print_log("\n\n");

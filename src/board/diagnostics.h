@@ -29,4 +29,4 @@ void print_ply_stack(const SearchBlock* b);
 // first when black moved first). The block is walked back to the first
 // position and forward again, and left as it was. Nothing happens without a
 // log.
-void print_pgn(SearchBlock* b);
+void print_pgn(const SearchBlock* b);

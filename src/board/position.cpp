@@ -111,9 +111,10 @@ void mirror_board(SearchBlock* b) {
                      ((r & CASTLE_k) ? CASTLE_K : 0) | ((r & CASTLE_q) ? CASTLE_Q : 0);
   init_position_state(b);
   // The mirrored position starts a game of its own: the earlier records
-  // describe the other colours.
+  // describe the other colours, and the game record starts from its FEN.
   b->game_first_ply = b->hist_ply;
   write_setup_record(b);
+  get_fen(b, initial_fen);
 }
 
 void copy_block_state(SearchBlock* dst, const SearchBlock* src) {

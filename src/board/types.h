@@ -7,6 +7,8 @@
 typedef uint64_t u64;
 typedef uint32_t Move;       // see the MOVE_* accessors below
 typedef uint32_t ScorePair;  // middle game in the low half, end game in the high half
+static_assert(sizeof(Move) == 4, "a move is one 32-bit word");
+static_assert(sizeof(ScorePair) == 4, "a score pair is one 32-bit word");
 
 // Limits of the data model.
 enum {

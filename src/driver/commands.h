@@ -13,6 +13,9 @@ enum {
 // tokenize_command's answer when the text holds more than MAX_WORDS words.
 enum { TOKENS_OVERFLOW = -1 };
 
+// The version the engine names itself with.
+extern const char ENGINE_VERSION[];
+
 // Cuts text in place at blanks, '=', line ends and tabs and stores the word
 // pointers in tokens (MAX_TOKENS entries) followed by one null entry.
 // Returns the entries written, the null included (words + 1); the caller
@@ -24,8 +27,13 @@ int tokenize_with(char* text, char** tokens, const char* delimiters);
 
 // Runs a token list from left to right, each command taking the argument
 // words that follow it. True when the list ran to its end; false asks the
-// caller to stop (the top level ends the program).
+// caller to stop: nested in a search the search stops; at the top level
+// the caller ends.
 bool parse_commands(char** tokens);
+
+// True while parse_commands runs nested inside another call (input read
+// while a search runs).
+bool commands_nested();
 
 // State of one run of a token list, handed to each command.
 struct CommandCall {
@@ -34,10 +42,20 @@ struct CommandCall {
 };
 
 // What a command asks of the interpreter after it has run.
-enum CommandOutcome { COMMAND_GO_ON = 0, COMMAND_RETURN_TRUE = 1, COMMAND_RETURN_FALSE = 2 };
+enum CommandOutcome {
+  COMMAND_GO_ON = 0,
+  COMMAND_RETURN_TRUE = 1,
+  COMMAND_RETURN_FALSE = 2,
+  // Go on, and the game may need a search now ("go", "analyze", a move).
+  COMMAND_START_LOOP = 3
+};
 
 // Takes the next word as an argument; null (and nothing taken) at the end.
 const char* take_argument(CommandCall* call);
+
+// Reads a word as a base-10 integer as strtol does (0 without digits),
+// held to the range of int.
+int read_int_argument(const char* word);
 
 // One row of the command table: the keyword and the command that runs it.
 struct CommandRow {
@@ -46,4 +64,12 @@ struct CommandRow {
 };
 
 // The table in the order of the tests, ended by a row with a null keyword.
+// A word found in no row is tried as a move.
 extern const CommandRow command_table[];
+
+// The help texts in the order "help" writes them, ended by a null entry.
+extern const char* const help_texts[];
+
+// The seven "feature option" lines of the search options, with their
+// current values.
+void print_search_option_features();

@@ -1,7 +1,7 @@
-// startup_hooks.cpp - stand-ins for the opening book, the bitbase loader
-// and the thread pool as start-up calls them. Every definition here is weak,
-// so the real one replaces it at link time without a clash; delete a
-// stand-in once its real code has landed.
+// startup_hooks.cpp - stand-ins for the opening book, the thread pool, the
+// hash tables and the game loops as start-up and the interpreter call them.
+// Every definition here is weak, so the real one replaces it at link time
+// without a clash; delete a stand-in once its real code has landed.
 
 #include "driver/startup_hooks.h"
 
@@ -32,14 +32,12 @@ KELVARO_STAND_IN void run_search_loop(ThreadRecord*) {
   }
 }
 
-KELVARO_STAND_IN std::atomic<int> vorn_available{0};
-KELVARO_STAND_IN std::atomic<unsigned char> vorn_loading_done{0};
-
-// No bitbase library yet: loading ends at once, without bitbases.
-KELVARO_STAND_IN void vorn_loader_thread() {
-  vorn_available = 0;
-  vorn_loading_done = 1;
-}
-
 KELVARO_STAND_IN int book_on = 0;
 KELVARO_STAND_IN void open_book() {}
+
+// No hash tables yet: nothing to empty.
+KELVARO_STAND_IN void clear_hash_tables() {}
+
+// No search yet: the position waits for the next command.
+KELVARO_STAND_IN CommandOutcome run_think_loop() { return COMMAND_GO_ON; }
+KELVARO_STAND_IN CommandOutcome run_analysis_loop() { return COMMAND_GO_ON; }

@@ -1,9 +1,13 @@
-// startup_hooks.h - what start-up needs from the opening book, the bitbase
-// loader and the thread pool. Until each of those exists, startup_hooks.cpp
-// stands in for it with weak definitions that its real code replaces.
+// startup_hooks.h - what start-up and the command interpreter need from the
+// opening book, the bitbase loader, the thread pool, the hash tables and the
+// game loops. Until each of those exists, startup_hooks.cpp stands in for
+// it with weak definitions that its real code replaces.
 #pragma once
 
 #include <atomic>
+
+#include "driver/commands.h"
+#include "eval/bitbase.h"
 
 struct ThreadRecord;
 
@@ -12,11 +16,15 @@ extern std::atomic<int> thread_count;
 extern std::atomic<int> ready_thread_count;
 void run_search_loop(ThreadRecord* record);
 
-// Bitbase loader: publishes vorn_available before it sets vorn_loading_done.
-extern std::atomic<int> vorn_available;
-extern std::atomic<unsigned char> vorn_loading_done;
-void vorn_loader_thread();
-
 // Opening book.
 extern int book_on;
 void open_book();
+
+// Hash tables: emptied by "new" and "setboard".
+void clear_hash_tables();
+
+// The game loops the interpreter's common tail starts at the top level:
+// the think loop when the engine is to move, the analysis loop in analysis
+// mode. Their outcome ends or continues the running parse_commands.
+CommandOutcome run_think_loop();
+CommandOutcome run_analysis_loop();

@@ -85,6 +85,11 @@ TEST(Startup, LogOnInIniKeepsTheLogWithItsLines) {
   EXPECT_EQ(run.exit_status, 0);
   ASSERT_EQ(list_dir(run.dir.path + "/log"), std::vector<std::string>{"log000.txt"});
   std::vector<std::string> lines = split_lines(read_text_file(run.dir.path + "/log/log000.txt"));
+  // The bitbase loader reports first (there is no library here).
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "VornProbe not Loaded!");
+  EXPECT_TRUE(std::regex_match(lines[1], std::regex("loading_time = [0-9]+s"))) << lines[1];
+  lines.erase(lines.begin(), lines.begin() + 2);
   ASSERT_GE(lines.size(), 9u);
   EXPECT_TRUE(std::regex_match(lines[0], std::regex(R"(Process \[0/1\] on .+ : pid [0-9]+)")))
       << lines[0];
@@ -226,7 +231,8 @@ TEST(Startup, QuitEndsTheRunAndNothingAfterItRuns) {
   EngineResult run = run_engine_program(options);
   EXPECT_EQ(run.exit_status, 0);
   std::regex whole(
-      "feature done=0\nProcess \\[0/1\\] on .+ : pid [0-9]+\nProcess \\[0/1\\] terminated.\n"
+      "feature done=0\nVornProbe not Loaded!\nloading_time = [0-9]+s\n"
+      "Process \\[0/1\\] on .+ : pid [0-9]+\nProcess \\[0/1\\] terminated.\n"
       "Bye Bye\n");
   EXPECT_TRUE(std::regex_match(run.output, whole)) << run.output;
   EXPECT_EQ(run.errors, "");

@@ -308,7 +308,9 @@ TEST(TakeBacks, NeverGoBelowTheGamesFirstPly) {
   for (const TakeBackCase& c : cases) {
     SCOPED_TRACE(c.name);
     fresh_game();
-    if (c.setup) ASSERT_TRUE(set_fen(&game_block, c.setup));
+    if (c.setup) {
+      ASSERT_TRUE(set_fen(&game_block, c.setup));
+    }
     EXPECT_EQ(output_of(c.line), "");
     EXPECT_EQ(fen_of(&game_block), c.expected_fen);
     EXPECT_GE(game_block.hist_ply, game_block.game_first_ply);
@@ -454,7 +456,9 @@ TEST(PrintPgn, WritesTheGameFromItsFirstPositionWithNumbers) {
   for (const PgnCase& c : cases) {
     SCOPED_TRACE(c.name);
     fresh_game();
-    if (c.setup) ASSERT_TRUE(set_fen(&game_block, c.setup));
+    if (c.setup) {
+      ASSERT_TRUE(set_fen(&game_block, c.setup));
+    }
     ASSERT_EQ(output_of(c.moves), "");
     std::string before = fen_of(&game_block);
     int hist_ply = game_block.hist_ply;
