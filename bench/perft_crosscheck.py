@@ -5,14 +5,9 @@ Positions: the start position and the positions of tests/data/perft_standard.epd
 each followed by a seeded random game of a random length (the legal moves come
 from stockfish's "go perft 1"); the FEN of every reached position is read back
 with stockfish's "d". Each position is then counted to the given depth by
-stockfish ("go perft N") and by kelvaro, and the two counts must agree.
-
-kelvaro's counts come from one of two places:
-  tests   the test-only tree walk in kelvaro_tests (PerftTool.CountsFromFile,
-          fed through KELVARO_PERFT_INPUT/KELVARO_PERFT_OUTPUT); the default
-  engine  the engine's own "perft" command: "setboard FEN" then "perft N" per
-          position, reading the "nodes N" line it prints. Use this once the
-          command exists; it then checks the move picker too.
+stockfish ("go perft N") and by kelvaro's own "perft" command ("setboard FEN"
+then "perft N" per position, reading the "nodes N" line it prints), which walks
+the tree through the search's move picker; the two counts must agree.
 
 Exit status 0 when every count agrees, 1 on any difference, 2 on a setup error.
 """
@@ -21,7 +16,6 @@ import os
 import random
 import subprocess
 import sys
-import tempfile
 
 START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"
 
@@ -104,24 +98,6 @@ def random_positions(sf, seeds, count, max_plies, rng):
     return out
 
 
-def counts_from_tests(tests_binary, jobs):
-    """jobs: list of (fen, depth). Counts from the unit-test tree walk."""
-    with tempfile.TemporaryDirectory() as tmp:
-        in_name = os.path.join(tmp, "in.txt")
-        out_name = os.path.join(tmp, "out.txt")
-        with open(in_name, "w") as f:
-            for fen, depth in jobs:
-                f.write("%d;%s\n" % (depth, fen))
-        env = dict(os.environ, KELVARO_PERFT_INPUT=in_name, KELVARO_PERFT_OUTPUT=out_name)
-        result = subprocess.run([tests_binary, "--gtest_filter=PerftTool.CountsFromFile"], env=env,
-                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, universal_newlines=True)
-        if result.returncode != 0 or not os.path.exists(out_name):
-            sys.stderr.write(result.stdout)
-            raise RuntimeError("kelvaro_tests failed")
-        with open(out_name) as f:
-            return [int(x) for x in f.read().split()]
-
-
 def counts_from_engine(engine_binary, workdir, jobs):
     """Counts from the engine's "perft" command (prints "nodes N")."""
     script = "".join("setboard %s\nperft %d\n" % (fen, depth) for fen, depth in jobs) + "quit\n"
@@ -144,8 +120,6 @@ def main():
     ap.add_argument("--max-plies", type=int, default=80, help="longest random game")
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--stockfish", default="stockfish")
-    ap.add_argument("--mode", choices=["tests", "engine"], default="tests")
-    ap.add_argument("--tests-binary", default=os.path.join(root, "build", "tests", "kelvaro_tests"))
     ap.add_argument("--engine-binary", default=os.path.join(root, "build", "kelvaro"))
     ap.add_argument("--engine-dir", default=os.path.join(root, "engine"),
                     help="working directory of the engine (holds kelvaro.ini)")
@@ -163,10 +137,7 @@ def main():
     expected = [sf.perft(fen, depth)[0] for fen, depth in jobs]
 
     try:
-        if args.mode == "tests":
-            got = counts_from_tests(args.tests_binary, jobs)
-        else:
-            got = counts_from_engine(args.engine_binary, args.engine_dir, jobs)
+        got = counts_from_engine(args.engine_binary, args.engine_dir, jobs)
     except (OSError, RuntimeError) as e:
         print("kelvaro counts unavailable: %s" % e)
         sf.close()

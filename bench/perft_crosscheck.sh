@@ -4,11 +4,10 @@
 #
 #   bench/perft_crosscheck.sh [BUILD_DIR] [-- extra options of perft_crosscheck.py]
 #
-# BUILD_DIR (default build) must hold tests/kelvaro_tests; a Release build
-# is fastest. Today the counts come from the test-only tree walk of the unit
-# tests (--mode tests). Once the engine has its "perft" command, pass
-# "-- --mode engine" to count with the engine itself (setboard + perft per
-# position, read from its "nodes N" lines), which also covers the move picker.
+# BUILD_DIR (default build, as ./run.sh builds it) must hold the kelvaro
+# program; a Release build is fastest. The engine counts with its own
+# "perft" command, so the check covers the generators, the move picker and
+# make/unmake together.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -24,10 +23,10 @@ if [ -z "$stockfish" ]; then
   echo "stockfish not found (apt-get install stockfish)" >&2
   exit 2
 fi
-if [ ! -x "$build/tests/kelvaro_tests" ]; then
-  echo "no $build/tests/kelvaro_tests: build first (cmake --build $build)" >&2
+if [ ! -x "$build/kelvaro" ]; then
+  echo "no $build/kelvaro: build first (cmake --build $build)" >&2
   exit 2
 fi
 
 exec python3 "$here/perft_crosscheck.py" --stockfish "$stockfish" \
-  --tests-binary "$build/tests/kelvaro_tests" --engine-binary "$build/kelvaro" "$@"
+  --engine-binary "$build/kelvaro" "$@"

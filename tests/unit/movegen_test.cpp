@@ -530,27 +530,4 @@ TEST_F(MovegenTest, StartPositionDepthFive) {
   EXPECT_EQ(tree_count(b.get(), 5), 4865609u);
 }
 
-// Tool for bench/perft_crosscheck.sh: reads "depth;fen" lines from the file
-// named by KELVARO_PERFT_INPUT and writes one count a line to the file named
-// by KELVARO_PERFT_OUTPUT. Skipped when the variables are not set.
-TEST(PerftTool, CountsFromFile) {
-  const char* in_name = getenv("KELVARO_PERFT_INPUT");
-  const char* out_name = getenv("KELVARO_PERFT_OUTPUT");
-  if (!in_name || !out_name) GTEST_SKIP() << "KELVARO_PERFT_INPUT/OUTPUT not set";
-  init_attack_tables();
-  std::ifstream in(in_name);
-  ASSERT_TRUE(in) << in_name;
-  FILE* out = fopen(out_name, "w");
-  ASSERT_NE(out, nullptr) << out_name;
-  std::string line;
-  while (std::getline(in, line)) {
-    size_t semi = line.find(';');
-    if (semi == std::string::npos) continue;
-    int depth = atoi(line.substr(0, semi).c_str());
-    BlockPtr b = block_at(line.substr(semi + 1).c_str());
-    fprintf(out, "%llu\n", (unsigned long long)(depth > 0 ? tree_count(b.get(), depth) : 1));
-  }
-  fclose(out);
-}
-
 }  // namespace
