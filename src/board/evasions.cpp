@@ -23,18 +23,6 @@ inline bool line_clear(const SearchBlock* b, int a88, int c88) {
   return (between[sq64_of(a88)][sq64_of(c88)] & b->occupied) == 0;
 }
 
-inline void add_promotions_or_move(Move* list, int& n, int from, int to, int pawn, int cap, int s) {
-  if ((s == WHITE && to >= A8) || (s == BLACK && to <= H1)) {
-    int base = s * 6;
-    push_move(list, n, make_move_word(from, to, pawn, cap, base + QUEEN));
-    push_move(list, n, make_move_word(from, to, pawn, cap, base + KNIGHT));
-    push_move(list, n, make_move_word(from, to, pawn, cap, base + ROOK));
-    push_move(list, n, make_move_word(from, to, pawn, cap, base + BISHOP));
-  } else {
-    push_move(list, n, make_move_word(from, to, pawn, cap));
-  }
-}
-
 }  // namespace
 
 void gen_evasions(SearchBlock* b) {
@@ -93,7 +81,7 @@ void gen_evasions(SearchBlock* b) {
     for (int q = k - l1; q != c && !off_board(q); q -= l1) {
       int f = q - dir;
       if (board[f] == pawn) {
-        if (pin_direction(b, f, s) == 0) add_promotions_or_move(list, n, f, q, pawn, EMPTY, s);
+        if (pin_direction(b, f, s) == 0) push_pawn_move(list, n, f, q, EMPTY, s);
       } else if (board[f] == EMPTY && rank_of(f) == double_rank && board[f - dir] == pawn) {
         if (pin_direction(b, f - dir, s) == 0) push_move(list, n, make_move_word(f - dir, q, pawn));
       }
@@ -104,8 +92,8 @@ void gen_evasions(SearchBlock* b) {
   {
     int f1 = s == WHITE ? c - 17 : c + 17;
     int f2 = s == WHITE ? c - 15 : c + 15;
-    if (board[f1] == pawn && pin_direction(b, f1, s) == 0) add_promotions_or_move(list, n, f1, c, pawn, cap, s);
-    if (board[f2] == pawn && pin_direction(b, f2, s) == 0) add_promotions_or_move(list, n, f2, c, pawn, cap, s);
+    if (board[f1] == pawn && pin_direction(b, f1, s) == 0) push_pawn_move(list, n, f1, c, cap, s);
+    if (board[f2] == pawn && pin_direction(b, f2, s) == 0) push_pawn_move(list, n, f2, c, cap, s);
   }
 
   // En passant: when it takes the checker or lands on the check line, and

@@ -27,27 +27,12 @@ const int BISHOP_STEPS[4] = {17, -17, 15, -15};
 const int ROOK_STEPS[4] = {16, -16, 1, -1};
 const int KING_STEPS[8] = {17, -17, 15, -15, 16, -16, 1, -1};
 
-// One pawn capture onto t: four promotions (queen, knight, rook, bishop) on
-// the last rank, else a single capture.
-inline void add_pawn_capture(const SearchBlock* b, Move* list, int& n, int from, int t, int s) {
-  int pawn = pawn_code(s), cap = b->board[t];
-  if ((s == WHITE && t >= A8) || (s == BLACK && t <= H1)) {
-    int base = s * 6;
-    push_move(list, n, make_move_word(from, t, pawn, cap, base + QUEEN));
-    push_move(list, n, make_move_word(from, t, pawn, cap, base + KNIGHT));
-    push_move(list, n, make_move_word(from, t, pawn, cap, base + ROOK));
-    push_move(list, n, make_move_word(from, t, pawn, cap, base + BISHOP));
-  } else {
-    push_move(list, n, make_move_word(from, t, pawn, cap));
-  }
-}
-
 // Pawn captures onto a target set, lowest target first; the pawn stands at
 // target + back.
 inline void add_pawn_captures(const SearchBlock* b, Move* list, int& n, u64 targets, int back, int s) {
   while (targets) {
     int t = lowest_sq88(targets);
-    add_pawn_capture(b, list, n, t + back, t, s);
+    push_pawn_move(list, n, t + back, t, b->board[t], s);
     targets &= sq_bit[t + 8];
   }
 }

@@ -30,3 +30,18 @@ int gen_legal_moves(SearchBlock* b, Move* out);
 inline void push_move(Move* list, int& n, Move m) {
   if (n < MAX_MOVES) list[n++] = m;
 }
+
+// A pawn move of side s onto `to`: on the last rank the four promotions
+// (queen, knight, rook, bishop), else the one move.
+inline void push_pawn_move(Move* list, int& n, int from, int to, int cap, int s) {
+  int pawn = pawn_code(s);
+  if ((s == WHITE && to >= A8) || (s == BLACK && to <= H1)) {
+    int base = s * 6;
+    push_move(list, n, make_move_word(from, to, pawn, cap, base + QUEEN));
+    push_move(list, n, make_move_word(from, to, pawn, cap, base + KNIGHT));
+    push_move(list, n, make_move_word(from, to, pawn, cap, base + ROOK));
+    push_move(list, n, make_move_word(from, to, pawn, cap, base + BISHOP));
+  } else {
+    push_move(list, n, make_move_word(from, to, pawn, cap));
+  }
+}

@@ -55,12 +55,6 @@ void fresh_game() {
   game_result = 0;
 }
 
-std::string fen_of(const SearchBlock* b) {
-  char fen[256];
-  get_fen(b, fen);
-  return fen;
-}
-
 // ---------------------------------------------------------------------------
 // Time control and search options
 

@@ -21,22 +21,6 @@
 
 namespace {
 
-std::string coord(Move m) {
-  std::string s;
-  s += (char)('a' + file_of(move_from(m)));
-  s += (char)('1' + rank_of(move_from(m)));
-  s += (char)('a' + file_of(move_to(m)));
-  s += (char)('1' + rank_of(move_to(m)));
-  if (move_promotion(m)) s += "?qrbn?"[piece_kind[move_promotion(m)] - 1];
-  return s;
-}
-
-std::string fen_of(const SearchBlock* b) {
-  char buf[256];
-  get_fen(b, buf);
-  return buf;
-}
-
 std::vector<Move> pseudo_moves(SearchBlock* b) {
   b->cur_ply_rec->move_count = 0;
   gen_all_moves(b);
@@ -49,13 +33,6 @@ Move generated(SearchBlock* b, const std::string& text) {
     if (coord(m) == text) return m;
   ADD_FAILURE() << "no move " << text << " in " << fen_of(b);
   return 0;
-}
-
-bool king_safe_after(SearchBlock* b, Move m) {
-  make_move(b, m);
-  bool safe = !is_attacked(b, b->player, b->piece_list[king_code(b->opponent)]->sq);
-  unmake_move(b);
-  return safe;
 }
 
 class LegalityTest : public ::testing::Test {
@@ -175,7 +152,7 @@ TEST_F(LegalityTest, IsIllegalMove) {
     Move m = generated(b.get(), c.move);
     if (!m) continue;
     EXPECT_EQ(is_illegal_move(b.get(), m), c.illegal) << c.fen << " " << c.move;
-    EXPECT_EQ(!king_safe_after(b.get(), m), c.illegal) << c.fen << " " << c.move << " (oracle)";
+    EXPECT_EQ(!leaves_king_safe(b.get(), m), c.illegal) << c.fen << " " << c.move << " (oracle)";
   }
   // Every move of a pinned knight is illegal.
   BlockPtr b = block_at("4r2k/8/8/8/8/8/4N3/4K3 w - - 0 1");
@@ -375,7 +352,7 @@ TEST_F(LegalityTest, LegalMovesMatchTheOracle) {
     EXPECT_EQ(pseudo_set.size(), pseudo.size()) << "duplicate move in " << fen;
     std::set<Move> oracle;
     for (Move m : pseudo)
-      if (king_safe_after(b, m)) oracle.insert(m);
+      if (leaves_king_safe(b, m)) oracle.insert(m);
 
     std::set<Move> found;
     if (check) {

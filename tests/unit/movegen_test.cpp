@@ -23,17 +23,6 @@
 
 namespace {
 
-// Coordinate text with a lower-case promotion letter: e2e4, b7a8q.
-std::string coord(Move m) {
-  std::string s;
-  s += (char)('a' + file_of(move_from(m)));
-  s += (char)('1' + rank_of(move_from(m)));
-  s += (char)('a' + file_of(move_to(m)));
-  s += (char)('1' + rank_of(move_to(m)));
-  if (move_promotion(m)) s += "?qrbn?"[piece_kind[move_promotion(m)] - 1];
-  return s;
-}
-
 typedef void (*Generator)(SearchBlock*);
 
 std::vector<Move> words_of(SearchBlock* b, Generator gen) {

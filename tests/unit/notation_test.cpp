@@ -15,16 +15,7 @@
 
 namespace {
 
-class NotationTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { init_attack_tables(); }
-
-  static std::string fen_of(const SearchBlock* b) {
-    char buf[FEN_BUFFER_SIZE];
-    get_fen(b, buf);
-    return buf;
-  }
-};
+class NotationTest : public ::testing::Test {};
 
 const char* const START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 

@@ -84,13 +84,6 @@ Move find_move(SearchBlock* b, const std::string& text) {
   return 0;
 }
 
-bool is_legal_by_making(SearchBlock* b, Move m) {
-  make_move(b, m);
-  bool safe = !is_attacked(b, b->player, b->piece_list[king_code(b->opponent)]->sq);
-  unmake_move(b);
-  return safe;
-}
-
 // Every legal move, each generator run into an empty list of its own so that
 // no bound of the move list can hide a move. Sorted.
 std::vector<Move> reference_moves(SearchBlock* b) {
@@ -102,7 +95,7 @@ std::vector<Move> reference_moves(SearchBlock* b) {
     gen(b);
     std::vector<Move> list(r->moves, r->moves + r->move_count);
     for (Move m : list)
-      if (is_legal_by_making(b, m)) out.push_back(m);
+      if (leaves_king_safe(b, m)) out.push_back(m);
   }
   std::sort(out.begin(), out.end());
   return out;
@@ -305,7 +298,7 @@ TEST_F(PickerTest, QuiescenceDropsLosingMoves) {
   std::vector<Move> list(r->moves, r->moves + r->move_count);
   std::vector<std::string> expected;
   for (Move m : list)
-    if (is_legal_by_making(b.get(), m) && static_exchange_eval(b.get(), m) >= 0) expected.push_back(text_of(m));
+    if (leaves_king_safe(b.get(), m) && static_exchange_eval(b.get(), m) >= 0) expected.push_back(text_of(m));
   EXPECT_EQ(checks, expected);
   EXPECT_NE(std::find(checks.begin(), checks.end(), "b2b3"), checks.end()) << "a safe check";
   EXPECT_EQ(std::find(checks.begin(), checks.end(), "b2g7"), checks.end()) << "a queen lost to the king";
@@ -370,7 +363,7 @@ std::vector<StoredMoves> stored_variants(SearchBlock* b, std::mt19937& rng, cons
   std::vector<Move> all(r->moves, r->moves + r->move_count);
   std::vector<Move> quiet;
   for (Move m : all) {
-    if (!is_legal_by_making(b, m)) illegal.push_back(m);
+    if (!leaves_king_safe(b, m)) illegal.push_back(m);
     if (!(m & 0x0FF00000u)) quiet.push_back(m);
   }
   auto pick = [&](const std::vector<Move>& v) { return v.empty() ? 0 : v[rng() % v.size()]; };
@@ -441,7 +434,7 @@ TEST_F(PickerTest, EveryLegalMoveExactlyOnceOverManyPositions) {
             }
             for (Move m : list) {
               bool safe_capture = (m & 0x0FF00000u) && see_value[move_piece(m)] <= see_value[move_captured(m)];
-              if (is_legal_by_making(b.get(), m) && (safe_capture || static_exchange_eval(b.get(), m) >= 0))
+              if (leaves_king_safe(b.get(), m) && (safe_capture || static_exchange_eval(b.get(), m) >= 0))
                 expected.push_back(m);
             }
             std::sort(expected.begin(), expected.end());
@@ -535,7 +528,7 @@ TEST_F(PickerTest, ListsStayInBoundsWithMoreMovesThanRoom) {
     int captures = r->move_count, losing = 0;
     std::vector<Move> capture_list(r->moves, r->moves + captures);
     for (Move m : capture_list)
-      if (is_legal_by_making(b.get(), m) && see_value[move_captured(m)] < see_value[move_piece(m)] &&
+      if (leaves_king_safe(b.get(), m) && see_value[move_captured(m)] < see_value[move_piece(m)] &&
           static_exchange_eval(b.get(), m) < 0)
         losing++;
     r->move_count = 0;

@@ -97,12 +97,6 @@ std::vector<int> list_of(const SearchBlock* b, int code) {
   return l;
 }
 
-std::string fen_of(const SearchBlock* b) {
-  char buf[256];
-  get_fen(b, buf);
-  return buf;
-}
-
 const char* const kPositions[] = {
     "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
     "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "board/attacks.h"
 #include "board/position.h"
@@ -36,4 +37,21 @@ inline BlockPtr block_at(const char* fen) {
     set_start_position(b.get());
   }
   return b;
+}
+
+inline std::string fen_of(const SearchBlock* b) {
+  char buf[256];
+  get_fen(b, buf);
+  return buf;
+}
+
+// Coordinate text with a lower-case promotion letter: e2e4, b7a8q.
+inline std::string coord(Move m) {
+  std::string s;
+  s += (char)('a' + file_of(move_from(m)));
+  s += (char)('1' + rank_of(move_from(m)));
+  s += (char)('a' + file_of(move_to(m)));
+  s += (char)('1' + rank_of(move_to(m)));
+  if (move_promotion(m)) s += "?qrbn?"[piece_kind[move_promotion(m)] - 1];
+  return s;
 }
