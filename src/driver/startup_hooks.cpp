@@ -1,7 +1,8 @@
 // startup_hooks.cpp - stand-ins for the opening book, the thread pool, the
 // hash tables and the game loops as start-up and the interpreter call them.
-// Every definition here is weak, so the real one replaces it at link time
-// without a clash; delete a stand-in once its real code has landed.
+// Each is an ordinary definition: the code that really provides one must
+// delete its stand-in here, or the link fails on the duplicate, which is
+// safer than a stand-in that silently stays in use.
 
 #include "driver/startup_hooks.h"
 
@@ -10,14 +11,12 @@
 #include "search/cluster.h"
 #include "search/records.h"
 
-#define KELVARO_STAND_IN __attribute__((weak))
-
-KELVARO_STAND_IN std::atomic<int> thread_count{1};
-KELVARO_STAND_IN std::atomic<int> ready_thread_count{0};
+std::atomic<int> thread_count{1};
+std::atomic<int> ready_thread_count{0};
 
 // A worker process with no search of its own yet: it waits for the end of
 // the run, which process 0 announces with ABORT.
-KELVARO_STAND_IN void run_search_loop(ThreadRecord*) {
+void run_search_loop(ThreadRecord*) {
   for (;;) {
     int arrived = 0;
     MPI_Status status;
@@ -32,12 +31,12 @@ KELVARO_STAND_IN void run_search_loop(ThreadRecord*) {
   }
 }
 
-KELVARO_STAND_IN int book_on = 0;
-KELVARO_STAND_IN void open_book() {}
+int book_on = 0;
+void open_book() {}
 
 // No hash tables yet: nothing to empty.
-KELVARO_STAND_IN void clear_hash_tables() {}
+void clear_hash_tables() {}
 
 // No search yet: the position waits for the next command.
-KELVARO_STAND_IN CommandOutcome run_think_loop() { return COMMAND_GO_ON; }
-KELVARO_STAND_IN CommandOutcome run_analysis_loop() { return COMMAND_GO_ON; }
+CommandOutcome run_think_loop() { return COMMAND_GO_ON; }
+CommandOutcome run_analysis_loop() { return COMMAND_GO_ON; }

@@ -1,7 +1,7 @@
 // startup_hooks.h - what start-up and the command interpreter need from the
 // opening book, the bitbase loader, the thread pool, the hash tables and the
 // game loops. Until each of those exists, startup_hooks.cpp stands in for
-// it with weak definitions that its real code replaces.
+// it; the real code takes the stand-in's place there.
 #pragma once
 
 #include <atomic>
