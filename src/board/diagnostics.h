@@ -26,7 +26,6 @@ void print_ply_stack(const SearchBlock* b);
 
 // The game record to the log only: the FEN of the game's first position and
 // its moves in coordinate text, numbered from that FEN's move number ("N... "
-// first when black moved first). The block is walked back to the first
-// position and forward again, and left as it was. Nothing happens without a
-// log.
+// first when black moved first). The moves are read from the block's
+// history, which stays as it was. Nothing happens without a log.
 void print_pgn(const SearchBlock* b);

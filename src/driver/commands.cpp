@@ -233,6 +233,11 @@ static CommandOutcome command_quit(CommandCall*) {
   return COMMAND_RETURN_FALSE;
 }
 
+static CommandOutcome command_clear_hash(CommandCall*) {
+  clear_hash_tables();
+  return COMMAND_GO_ON;
+}
+
 static CommandOutcome command_new(CommandCall*) {
   clear_hash_tables();
   set_start_position(&game_block);
@@ -523,6 +528,7 @@ const CommandRow command_table[] = {
     {"exit", command_exit},
     {"result", command_result},
     {"quit", command_quit},
+    {"clear_hash", command_clear_hash},
     {"new", command_new},
     {"setboard", command_setboard},
     {"undo", command_undo},

@@ -80,7 +80,7 @@ TEST(Protocol, OptionLinesSetEachOptionAsProtoverShows) {
   const std::string ini = "resign 900\nsmp_depth\n6\ncluster_depth 12\nuse_iid 0\n";
   const std::string input =
       "option message_poll_nodes=5000\noption use_singular=1\noption singular_margin=45\n"
-      "option futility_margin=250\noption log=1\nprotover 2\n";
+      "option futility_margin=250\noption log=1\noption clear_hash\nprotover 2\n";
   EngineResult run = run_input(input, ini);
   EXPECT_EQ(answers(run.output), protover_block(1, 900, 6, 12, 5000, 0, 1, 45, 250));
 }

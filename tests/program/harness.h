@@ -183,6 +183,12 @@ struct EngineSession {
 
 inline bool start_engine(EngineSession* engine, const EngineOptions& options) {
   if (!make_test_dir(&engine->dir, options)) return false;
+  // A test run whose standard streams are closed would get them back as
+  // pipe ends, and the child's set-up below would then close its own
+  // standard input: each closed one is held by /dev/null first.
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) < 0) open("/dev/null", O_RDWR);
+  }
   int in_pipe[2], out_pipe[2], err_pipe[2];
   if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return false;
   std::vector<std::string> words = options.launcher;

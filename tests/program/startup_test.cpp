@@ -225,6 +225,20 @@ TEST(Startup, EndOfInputEndsCleanly) {
   EXPECT_TRUE(has(run_engine_program(options).output, "Error (unknown command): last\n"));
 }
 
+TEST(Startup, TheEngineGetsItsInputWhenTheTestsRunWithoutStandardInput) {
+  // As under a runner that starts the tests with standard input closed.
+  int saved = dup(STDIN_FILENO);
+  ASSERT_GE(saved, 0);
+  close(STDIN_FILENO);
+  EngineOptions options;
+  options.input = "name tester\n";
+  EngineResult run = run_engine_program(options);
+  dup2(saved, STDIN_FILENO);
+  close(saved);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_TRUE(has(run.output, "Hello tester!\n")) << run.output;
+}
+
 TEST(Startup, QuitEndsTheRunAndNothingAfterItRuns) {
   EngineOptions options;
   options.input = "quit after\nnever\n";

@@ -457,7 +457,7 @@ TEST(PrintPgn, WritesTheGameFromItsFirstPositionWithNumbers) {
     std::string before = fen_of(&game_block);
     int hist_ply = game_block.hist_ply;
     EXPECT_EQ(pgn_of_game(), c.expected);
-    // The walk back to the first position leaves the game as it was.
+    // Writing the record leaves the game as it was.
     EXPECT_EQ(fen_of(&game_block), before);
     EXPECT_EQ(game_block.hist_ply, hist_ply);
   }

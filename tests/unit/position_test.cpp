@@ -152,6 +152,12 @@ TEST(Position, MirrorTwiceRestoresEverything) {
     mirror_board(b);
     EXPECT_TRUE(Snapshot(b) == before) << fen;
   }
+  // The mirrored start position: black to move at half-move 0 still reads
+  // as move 1.
+  set_start_position(b);
+  mirror_board(b);
+  EXPECT_EQ(fen_of(b), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1");
+  EXPECT_EQ(b->hist_ply, 0);
 }
 
 TEST(Pcsq, ValuesOfTheTables) {
@@ -165,6 +171,11 @@ TEST(Pcsq, ValuesOfTheTables) {
     EXPECT_EQ(piece_square_value[c.code][c.sq], c.mg) << c.code << " " << c.sq;
     EXPECT_EQ(piece_square_value[c.code][c.sq + 8], c.eg) << c.code << " " << c.sq;
   }
+  // Every search rebuilds the table: a second build changes nothing.
+  static int first[14][128];
+  memcpy(first, piece_square_value, sizeof first);
+  init_pcsq();
+  EXPECT_EQ(memcmp(first, piece_square_value, sizeof first), 0);
 }
 
 TEST(ScorePairs, HalvesNeverCarry) {
@@ -355,4 +366,42 @@ TEST(MakeMove, CastlingRightsAndEnPassantKeys) {
   make_move(b, make_move_word(A2, A1, WROOK));
   EXPECT_EQ(b->castle_rights, CASTLE_q);
   expect_consistent(b);
+
+  // A king step from e1 gives up both white rights at once.
+  ASSERT_TRUE(set_fen(b, "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1"));
+  make_move(b, make_move_word(E1, E2, WKING));
+  EXPECT_EQ(b->castle_rights, CASTLE_k | CASTLE_q);
+  expect_consistent(b);
+}
+
+TEST(MakeMove, NullMovePassesTheTurnOnly) {
+  BlockPtr block = new_block();
+  SearchBlock* b = block.get();
+  ASSERT_TRUE(set_fen(b, "r3k2r/8/8/8/4P3/8/8/R3K2R b KQkq e3 7 20"));
+  Snapshot before(b);
+  make_null_move(b);
+  EXPECT_EQ(b->player, WHITE);
+  EXPECT_EQ(b->ep_square, 0);
+  EXPECT_EQ(b->hash_key, before.hash_key ^ ep_keys[file_of(E3)]);
+  EXPECT_EQ(b->fifty, 8);
+  EXPECT_EQ(b->castle_rights, before.castle_rights);
+  EXPECT_FALSE(in_check(b));
+  unmake_null_move(b);
+  EXPECT_TRUE(Snapshot(b) == before);
+}
+
+TEST(MakeMove, CapturePromotionHeadsItsNewList) {
+  BlockPtr block = new_block();
+  SearchBlock* b = block.get();
+  // The pawn takes the middle one of three black rooks and becomes a queen.
+  ASSERT_TRUE(set_fen(b, "r1r1k3/1P6/8/8/r7/8/8/3QK3 w - - 0 1"));
+  ASSERT_EQ(list_of(b, BROOK), (std::vector<int>{C8, A8, A4}));
+  Snapshot before(b);
+  make_move(b, make_move_word(B7, A8, WPAWN, BROOK, WQUEEN));
+  EXPECT_EQ(list_of(b, WQUEEN), (std::vector<int>{A8, D1}));
+  EXPECT_EQ(list_of(b, BROOK), (std::vector<int>{C8, A4}));
+  EXPECT_TRUE(list_of(b, WPAWN).empty());
+  expect_consistent(b);
+  unmake_move(b);
+  EXPECT_TRUE(Snapshot(b) == before);
 }
