@@ -7,15 +7,12 @@
 // checks with every move that leaves the line; other men only with moves
 // onto squares from which they see the king. No captures, no promotions.
 #include "board/attacks.h"
+#include "board/lines.h"
 #include "board/legality.h"
 #include "board/movegen.h"
 
 namespace {
 
-const int KNIGHT_STEPS[8] = {18, -18, 33, -33, 14, -14, -31, 31};
-const int BISHOP_STEPS[4] = {17, -17, 15, -15};
-const int ROOK_STEPS[4] = {16, -16, 1, -1};
-const int KING_STEPS[8] = {17, -17, 15, -15, 16, -16, 1, -1};
 
 // Does a man of `bit`'s kind on t attack k (sliders over the present
 // occupancy, the mover still on its square)?

@@ -7,6 +7,7 @@
 // outwards, then the capture). Pinned men never move. With two checkers
 // only the king moves.
 #include "board/attacks.h"
+#include "board/lines.h"
 #include "board/legality.h"
 #include "board/movegen.h"
 
@@ -15,13 +16,9 @@ namespace {
 // Marks "no check line": equals no step.
 const int NO_LINE = -2;
 
-const int KING_STEPS[8] = {17, -17, 15, -15, 16, -16, 1, -1};
 
 inline bool is_slider(int code) { return (piece_mask[code] & 14) != 0; }
 
-inline bool line_clear(const SearchBlock* b, int a88, int c88) {
-  return (between[sq64_of(a88)][sq64_of(c88)] & b->occupied) == 0;
-}
 
 }  // namespace
 

@@ -10,37 +10,17 @@
 #include <cstdlib>
 
 #include "board/attacks.h"
+#include "board/lines.h"
 
 namespace {
 
 enum { KING_BIT = 1, QUEEN_BIT = 2, ROOK_BIT = 4, BISHOP_BIT = 8, KNIGHT_BIT = 16 };
-
-inline bool line_clear(const SearchBlock* b, int a88, int c88) {
-  return (between[sq64_of(a88)][sq64_of(c88)] & b->occupied) == 0;
-}
 
 // Is some man of `side` on the list of `code` an attacker of sq along a clear line?
 inline bool slider_list_attacks(const SearchBlock* b, int code, int bit, int sq) {
   for (const PieceListNode* n = b->piece_list[code]; n; n = n->next)
     if ((attacker_kinds[sq - n->sq] & bit) && line_clear(b, n->sq, sq)) return true;
   return false;
-}
-
-// The first man met walking from `sq` in steps of d, when it is a slider of
-// `enemy` able to attack `k` along that line; its square, else -1.
-inline int slider_behind(const SearchBlock* b, int sq, int d, int enemy, int k) {
-  int t = sq + d;
-  while (b->board[t] == EMPTY) t += d;
-  if (off_board(t)) return -1;
-  int c = b->board[t];
-  if (piece_side(c) != enemy) return -1;
-  return (piece_mask[c] & attacker_kinds[t - k]) ? t : -1;
-}
-
-inline int chebyshev(int a, int c) {
-  int df = std::abs(file_of(a) - file_of(c));
-  int dr = std::abs(rank_of(a) - rank_of(c));
-  return df > dr ? df : dr;
 }
 
 }  // namespace
@@ -84,26 +64,8 @@ bool is_illegal_move(const SearchBlock* b, Move m) {
       slider_behind(b, from, d, b->opponent, k) >= 0)
     return true;
 
-  // En passant also removes the captured pawn; on the king's rank both pawns
-  // leave the line at once.
-  if (m & EP_FLAG) {
-    int c = to > from ? to - 16 : to + 16;
-    d = line_step[c - k];
-    if (d != 0 && std::abs(d) != 16) {
-      int near = c, far = c;
-      if (std::abs(d) == 1) {
-        if (chebyshev(from, k) < chebyshev(c, k)) {
-          near = from;
-          far = c;
-        } else {
-          near = c;
-          far = from;
-        }
-      }
-      if (line_clear(b, near, k) && slider_behind(b, far, d, b->opponent, k) >= 0) return true;
-    }
-  }
-  return false;
+  // En passant also removes the captured pawn.
+  return (m & EP_FLAG) && en_passant_discovery(b, from, to, b->opponent, k) >= 0;
 }
 
 bool is_valid_move(const SearchBlock* b, Move m) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "board/attacks.h"
+#include "board/lines.h"
 #include "board/position.h"
 #include "eval/pcsq.h"
 
@@ -15,11 +16,6 @@ inline ScorePair pcsq_pair(int code, int sq) {
 }
 
 inline u64 key_of(int code, int sq) { return piece_keys[code][sq64_of(sq)]; }
-
-inline int chebyshev(int a, int b) {
-  int df = std::abs(file_of(a) - file_of(b)), dr = std::abs(rank_of(a) - rank_of(b));
-  return df > dr ? df : dr;
-}
 
 // Swapping the two cells' nodes moves a man without touching its place in
 // its list: the node travels with the man.
@@ -61,18 +57,6 @@ inline void push_head(SearchBlock* b, int code, PieceListNode* node) {
   b->piece_list[code] = node;
 }
 
-inline u64 between88(int a, int b) { return between[sq64_of(a)][sq64_of(b)]; }
-
-// Walks from `from` in steps of d to the first man; returns its square when
-// it is a man of `side` that attacks k along that line, else -1.
-inline int slider_behind(const SearchBlock* b, int from, int d, int side, int k) {
-  int sq = from + d;
-  while (b->board[sq] == EMPTY) sq += d;
-  int c = b->board[sq];
-  if (off_board(sq) || c == BORDER || piece_side(c) != side) return -1;
-  return (piece_mask[c] & attacker_kinds[sq - k]) ? sq : -1;
-}
-
 }  // namespace
 
 int move_gives_check(const SearchBlock* b, Move m, int* rev_check) {
@@ -93,15 +77,14 @@ int move_gives_check(const SearchBlock* b, Move m, int* rev_check) {
       result += 1;
     } else {
       // A promoting pawn that stood on the line itself does not block it.
-      u64 path = between88(k, to);
-      if (promo && line_step[to - from] == line_step[to - k]) path = between88(k, from);
-      if (!(path & b->occupied)) result += 1;
+      bool own_line = promo && line_step[to - from] == line_step[to - k];
+      if (line_clear(b, k, own_line ? from : to)) result += 1;
     }
   }
 
   // Discovered check through the vacated from square.
   int d = line_step[from - k];
-  if (d != 0 && std::abs(d) != std::abs(line_step[to - from]) && !(between88(k, from) & b->occupied)) {
+  if (d != 0 && std::abs(d) != std::abs(line_step[to - from]) && line_clear(b, k, from)) {
     int sq = slider_behind(b, from, d, s, k);
     if (sq >= 0) {
       result += 2;
@@ -115,9 +98,9 @@ int move_gives_check(const SearchBlock* b, Move m, int* rev_check) {
     if (piece_mask[rook_code(s)] & attacker_kinds[q - k]) {
       bool checks;
       if (rank_of(k) == rank_of(q))
-        checks = !(between88(from, k) & b->occupied);
+        checks = line_clear(b, from, k);
       else
-        checks = !(between88(q, k) & b->occupied);
+        checks = line_clear(b, q, k);
       if (checks) {
         result += 2;
         *rev_check = q;
@@ -125,21 +108,10 @@ int move_gives_check(const SearchBlock* b, Move m, int* rev_check) {
     }
   } else if (m & EP_FLAG) {
     // The captured pawn's square opens a line too.
-    int c = to > from ? to - 16 : to + 16;
-    int dd = line_step[c - k];
-    if (dd != 0 && std::abs(dd) != 16) {
-      int near_sq = c, far_sq = c;
-      if (std::abs(dd) == 1) {
-        near_sq = chebyshev(from, k) < chebyshev(c, k) ? from : c;
-        far_sq = near_sq == from ? c : from;
-      }
-      if (!(between88(near_sq, k) & b->occupied)) {
-        int sq = slider_behind(b, far_sq, dd, s, k);
-        if (sq >= 0) {
-          result += 2;
-          *rev_check = sq;
-        }
-      }
+    int sq = en_passant_discovery(b, from, to, s, k);
+    if (sq >= 0) {
+      result += 2;
+      *rev_check = sq;
     }
   }
   return result;

@@ -13,6 +13,7 @@
 #include "board/movegen.h"
 
 #include "board/attacks.h"
+#include "board/lines.h"
 #include "board/legality.h"
 
 namespace {
@@ -22,10 +23,6 @@ const u64 FILE_H_BB = 0x8080808080808080ull;
 const u64 RANK_1_BB = 0x00000000000000FFull;
 const u64 RANK_7_BB = 0x00FF000000000000ull;
 
-const int KNIGHT_STEPS[8] = {18, -18, 33, -33, 14, -14, -31, 31};
-const int BISHOP_STEPS[4] = {17, -17, 15, -15};
-const int ROOK_STEPS[4] = {16, -16, 1, -1};
-const int KING_STEPS[8] = {17, -17, 15, -15, 16, -16, 1, -1};
 
 // Pawn captures onto a target set, lowest target first; the pawn stands at
 // target + back.
