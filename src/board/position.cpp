@@ -213,7 +213,6 @@ void write_setup_record(SearchBlock* b) {
   HistoryRecord* r = &b->hist_stack[b->hist_ply - 1];
   memset(r, 0, sizeof *r);
   r->castle_rights = b->castle_rights;
-  r->fifty = 0;
   r->cap_prev = r->promo_prev = -1;
   r->hash_key = ~b->hash_key;  // matches no position of the game
   int k = b->piece_list[king_code(b->player)]->sq;
