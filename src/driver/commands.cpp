@@ -356,10 +356,15 @@ static CommandOutcome command_vorn_cache_size(CommandCall* call) {
   return COMMAND_GO_ON;
 }
 
-static CommandOutcome command_vorn_load_type(CommandCall* call) {
-  const char* type = take_required(call, "vorn_load_type");
-  if (type) vorn_load_type = read_int_argument(type);
+// A setting that takes its one number as it comes.
+static CommandOutcome set_int_setting(CommandCall* call, const char* command, int* setting) {
+  const char* value = take_required(call, command);
+  if (value) *setting = read_int_argument(value);
   return COMMAND_GO_ON;
+}
+
+static CommandOutcome command_vorn_load_type(CommandCall* call) {
+  return set_int_setting(call, "vorn_load_type", &vorn_load_type);
 }
 
 // "log on" or "log 1" wants the log kept; any other word does not. Only the
@@ -382,15 +387,11 @@ static CommandOutcome command_search_option(CommandCall* call) {
 }
 
 static CommandOutcome command_resign(CommandCall* call) {
-  const char* value = take_required(call, "resign");
-  if (value) resign_value = read_int_argument(value);
-  return COMMAND_GO_ON;
+  return set_int_setting(call, "resign", &resign_value);
 }
 
 static CommandOutcome command_pvstyle(CommandCall* call) {
-  const char* style = take_required(call, "pvstyle");
-  if (style) pv_style = read_int_argument(style);
-  return COMMAND_GO_ON;
+  return set_int_setting(call, "pvstyle", &pv_style);
 }
 
 // ---------------------------------------------------------------------------
