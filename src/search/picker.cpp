@@ -137,6 +137,14 @@ inline bool killer_fits(const SearchBlock* b, Move k, Move hash_move, Move other
          piece_kind[move_promotion(k)] != QUEEN && is_valid_move(b, k);
 }
 
+// In check both pickers hand out the evasions alone, best score first.
+inline void start_evasions(SearchBlock* b, PlyRecord* r, Move hash_move, Move k1, Move k2) {
+  gen_evasions(b);
+  r->sort_kind = SORT_CAPTURES;
+  score_evasions(b, r, hash_move, k1, k2);
+  r->gen_phase = PHASE_EVASIONS;
+}
+
 inline void queue_move(PlyRecord* r, Move m, int score) {
   r->moves[r->move_count] = m;
   r->scores[r->move_count] = score;
@@ -189,10 +197,7 @@ Move next_search_move(SearchBlock* b) {
     switch (r->gen_phase) {
       case PHASE_HASH:
         if (in_check(b)) {
-          gen_evasions(b);
-          r->sort_kind = SORT_CAPTURES;
-          score_evasions(b, r, r->hash_move, r->killer1, r->killer2);
-          r->gen_phase = PHASE_EVASIONS;
+          start_evasions(b, r, r->hash_move, r->killer1, r->killer2);
         } else {
           // The node search admits only a hash move that fits the position.
           r->sort_kind = SORT_NONE;
@@ -266,10 +271,7 @@ Move next_quiescence_move(SearchBlock* b) {
     switch (r->gen_phase) {
       case PHASE_HASH_MOVE:
         if (in_check(b)) {
-          gen_evasions(b);
-          r->sort_kind = SORT_CAPTURES;
-          score_evasions(b, r, 0, 0, 0);
-          r->gen_phase = PHASE_EVASIONS;
+          start_evasions(b, r, 0, 0, 0);
         } else {
           int start = generate_stage(b, r, gen_captures);
           r->sort_kind = SORT_CAPTURES;
