@@ -6,6 +6,7 @@
 #include <pthread.h>
 
 #include "board/types.h"
+#include "eval/pawn_record.h"
 #include "search/ply_record.h"
 
 struct PieceListNode {
@@ -73,6 +74,7 @@ struct SearchBlock {
 
   // Search.
   PlyRecord ply_stack[MAX_PLY];
+  PawnRecord pawn_record;
   u64 nodes;
   u64 qnodes;
   u64 time_check_at;

@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "board/position.h"
+#include "eval/hash_tables.h"
 
 enum ThreadState { THREAD_SLEEPING = 0, THREAD_READY = 1, THREAD_WORKING = 2, THREAD_FINISHED = 3 };
 
@@ -12,10 +13,11 @@ struct ThreadRecord {
   SearchBlock blocks[BLOCKS_PER_THREAD];
   SearchBlock* active_block;
   std::atomic<int> state;
-  // Hash tables hang here once they exist (transposition, pawn, evaluation).
-  void* hash_tab[2];
-  void* pawn_hash_tab;
-  void* eval_hash_tab;
+  // This thread's share of the transposition table (one array per side to
+  // move), its pawn hash and its evaluation hash.
+  HashEntry* hash_tab[2];
+  PawnHashEntry* pawn_hash_tab;
+  EvalHashEntry* eval_hash_tab;
 };
 
 extern ThreadRecord* thread_records[MAX_THREADS];

@@ -1,0 +1,13 @@
+// evaluation.h - the static evaluation of a position from the side to
+// move's view, and the evaluation hash in front of it.
+#pragma once
+
+#include "board/position.h"
+
+// The full evaluation: also written to the current ply's static_eval and
+// stored in the evaluation hash.
+int evaluate_full(SearchBlock* b);
+// The evaluation hash first, then evaluate_full.
+int evaluate(SearchBlock* b);
+bool probe_eval_hash(SearchBlock* b, u64 key, int* score);
+void store_eval_hash(SearchBlock* b, u64 key, int score);
