@@ -12,6 +12,12 @@ bool platform_start_thread(ThreadProc proc, void* arg) {
   return pthread_create(&thread, nullptr, proc, arg) == 0;
 }
 
+bool platform_start_joinable_thread(ThreadProc proc, void* arg, PlatformThread* thread) {
+  return pthread_create(thread, nullptr, proc, arg) == 0;
+}
+
+void platform_join_thread(PlatformThread thread) { pthread_join(thread, nullptr); }
+
 void platform_lock_init(pthread_mutex_t* lock) { pthread_mutex_init(lock, nullptr); }
 void platform_lock(pthread_mutex_t* lock) { pthread_mutex_lock(lock); }
 void platform_unlock(pthread_mutex_t* lock) { pthread_mutex_unlock(lock); }
