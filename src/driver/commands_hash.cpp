@@ -14,6 +14,7 @@
 #include "driver/commands_hash.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "driver/output.h"
@@ -70,9 +71,11 @@ CommandOutcome size_command(CommandCall* call, TableKind kind) {
     print_message("Error (missing argument): %s\n", table_commands[kind].name);
     return COMMAND_GO_ON;
   }
-  // Read as an unsigned 32-bit count of megabytes, as the interface's
-  // numbers always were; the byte count is formed in 64 bits.
-  const uint32_t megabytes = (uint32_t)read_int_argument(word);
+  // An unsigned 32-bit count of megabytes: a negative number wraps as
+  // such a count does (and asks for more than any machine has), a larger
+  // one is held to the largest count. The bytes are counted in 64 bits.
+  const long long value = strtoll(word, nullptr, 10);
+  const uint32_t megabytes = value > (long long)UINT32_MAX ? UINT32_MAX : (uint32_t)value;
   const uint64_t entries = hash_entries_for_megabytes(megabytes, table_commands[kind].entry_bytes);
   if (search_running) {
     pending_entries[kind] = entries;

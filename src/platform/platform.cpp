@@ -9,7 +9,10 @@
 
 bool platform_start_thread(ThreadProc proc, void* arg) {
   pthread_t thread;
-  return pthread_create(&thread, nullptr, proc, arg) == 0;
+  if (pthread_create(&thread, nullptr, proc, arg) != 0) return false;
+  // Nobody waits for it: its resources go back when it ends.
+  pthread_detach(thread);
+  return true;
 }
 
 bool platform_start_joinable_thread(ThreadProc proc, void* arg, PlatformThread* thread) {

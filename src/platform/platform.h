@@ -8,7 +8,7 @@
 
 typedef void* (*ThreadProc)(void*);
 
-// Starts a detached-in-spirit thread (never joined); false when it failed.
+// Starts a detached thread (never joined); false when it failed.
 bool platform_start_thread(ThreadProc proc, void* arg);
 // Starts a thread that its starter ends by joining it; false when it failed.
 typedef pthread_t PlatformThread;

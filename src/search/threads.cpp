@@ -86,8 +86,10 @@ void wait_for_work(ThreadRecord* record) {
 void run_search_loop(ThreadRecord* record) {
   const int slot = slot_of(record);
   // Direct entry: the caller has prepared a new node on the active block.
+  // The state is read first: another thread hands out active blocks only
+  // together with the working state.
   bool enter = false;
-  if (record->active_block && record->state == THREAD_WORKING) {
+  if (record->state == THREAD_WORKING && record->active_block) {
     record->active_block->split_ply = record->active_block->ply;
     enter = true;
   }
