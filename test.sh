@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # test.sh - builds Kelvaro and runs every test twice: a Release build in
-# build/, then a Debug build with AddressSanitizer and UBSan in build-asan/.
-# Exits non-zero on any failure.
+# build/, then a Debug build with AddressSanitizer and UBSan in build-asan/;
+# then the tests that start threads once more under ThreadSanitizer in
+# build-tsan/. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -19,5 +20,13 @@ echo "== Debug build with sanitizers and tests (build-asan/)"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKELVARO_SANITIZE=ON
 cmake --build build-asan -j"$jobs"
 (cd build-asan && ctest --output-on-failure -j"$jobs")
+
+echo "== Tests that start threads, under ThreadSanitizer (build-tsan/)"
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DKELVARO_TSAN=ON
+cmake --build build-tsan -j"$jobs"
+# MPI's memory hooks (UCX) run inside the exit of every thread, where they
+# trip ThreadSanitizer's own bookkeeping; the engine needs none of them.
+(cd build-tsan && UCX_MEM_EVENTS=no TSAN_OPTIONS="halt_on_error=1 ${TSAN_OPTIONS:-}" \
+  ctest --output-on-failure -j"$jobs" -R '^ThreadPool')
 
 echo "== All tests passed"

@@ -34,6 +34,14 @@ void init_search_block(SearchBlock* b) {
   b->worker_host_count = 0;
 }
 
+void destroy_search_block(SearchBlock* b) {
+  for (int sq = 0; sq < 128; sq++) {
+    delete b->sq_node[sq];
+    b->sq_node[sq] = nullptr;
+  }
+  pthread_mutex_destroy(&b->lock);
+}
+
 void init_position_state(SearchBlock* b) {
   b->ply = 0;
   b->cur_ply_rec = b->ply_stack;

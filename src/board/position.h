@@ -104,6 +104,9 @@ extern int book_hply;
 
 // Constructs a block: guard cells, list nodes, sentinel, split fields.
 void init_search_block(SearchBlock* b);
+// Releases what init_search_block acquired (list nodes, lock), for a block
+// whose record is freed.
+void destroy_search_block(SearchBlock* b);
 // Rebuilds every derived field from board, castle_rights and ep_square.
 void init_position_state(SearchBlock* b);
 void set_start_position(SearchBlock* b);

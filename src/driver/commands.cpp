@@ -1,7 +1,8 @@
 // commands.cpp - the command interpreter.
 //   word splitter ........... tokenize_with, tokenize_command
 //   argument helpers ........ take_argument, take_required, read_int_argument
-//   protocol commands ....... protover .. analyze (table order)
+//   protocol commands ....... protover .. analyze (table order); the hash
+//                             and thread commands are in commands_hash.cpp
 //   settings and bitbases ... vorn_path .. pvstyle, the search options
 //   tools ................... help, d, mirror, history, moves, perft
 //   moves and the tail ...... command_move, parse_commands
@@ -18,6 +19,7 @@
 #include "board/notation.h"
 #include "board/position.h"
 #include "board/rules.h"
+#include "driver/commands_hash.h"
 #include "driver/output.h"
 #include "driver/startup.h"
 #include "driver/startup_hooks.h"
@@ -234,12 +236,12 @@ static CommandOutcome command_quit(CommandCall*) {
 }
 
 static CommandOutcome command_clear_hash(CommandCall*) {
-  clear_hash_tables();
+  request_clear_hash();
   return COMMAND_GO_ON;
 }
 
 static CommandOutcome command_new(CommandCall*) {
-  clear_hash_tables();
+  request_clear_hash();
   set_start_position(&game_block);
   game_result = RESULT_NONE;
   engine_side = BLACK;
@@ -284,7 +286,7 @@ static CommandOutcome command_setboard(CommandCall* call) {
   }
   // A refused text leaves the game as it was; set_fen says why.
   if (!set_fen(&game_block, fen)) return COMMAND_GO_ON;
-  clear_hash_tables();
+  request_clear_hash();
   game_result = RESULT_NONE;
   return COMMAND_GO_ON;
 }
@@ -536,6 +538,11 @@ const CommandRow command_table[] = {
     {"remove", command_remove},
     {"go", command_go},
     {"analyze", command_analyze},
+    {"ht", command_ht},
+    {"pht", command_pht},
+    {"eht", command_eht},
+    {"mt", command_mt},
+    {"cores", command_mt},
     {"vorn_path", command_vorn_path},
     {"egtpath", command_egtpath},
     {"vorn_cache_size", command_vorn_cache_size},

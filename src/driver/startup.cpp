@@ -17,6 +17,7 @@
 #include "platform/platform.h"
 #include "search/cluster.h"
 #include "search/records.h"
+#include "search/threads.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>

@@ -1,5 +1,5 @@
-// startup_hooks.cpp - stand-ins for the opening book, the thread pool, the
-// hash tables and the game loops as start-up and the interpreter call them.
+// startup_hooks.cpp - stand-ins for the opening book, the cluster's message
+// service and the game loops as start-up and the interpreter call them.
 // Each is an ordinary definition: the code that really provides one must
 // delete its stand-in here, or the link fails on the duplicate, which is
 // safer than a stand-in that silently stays in use.
@@ -11,13 +11,11 @@
 #include "search/cluster.h"
 #include "search/records.h"
 
-std::atomic<int> thread_count{1};
-std::atomic<int> ready_thread_count{0};
-
-// A worker process with no search of its own yet: it waits for the end of
-// the run, which process 0 announces with ABORT.
-void run_search_loop(ThreadRecord*) {
-  for (;;) {
+// Thread 0 of a worker process waits here, ready, for the cluster's
+// messages; until they are served, it only waits for the end of the run,
+// which process 0 announces with ABORT.
+void serve_cluster_messages(ThreadRecord* record) {
+  while (record->state == THREAD_READY) {
     int arrived = 0;
     MPI_Status status;
     platform_lock(&mpi_lock);
@@ -33,9 +31,6 @@ void run_search_loop(ThreadRecord*) {
 
 int book_on = 0;
 void open_book() {}
-
-// No hash tables yet: nothing to empty.
-void clear_hash_tables() {}
 
 // No search yet: the position waits for the next command.
 CommandOutcome run_think_loop() { return COMMAND_GO_ON; }

@@ -9,8 +9,17 @@
 
 bool platform_start_thread(ThreadProc proc, void* arg) {
   pthread_t thread;
-  return pthread_create(&thread, nullptr, proc, arg) == 0;
+  if (pthread_create(&thread, nullptr, proc, arg) != 0) return false;
+  // Nobody waits for it: its resources go back when it ends.
+  pthread_detach(thread);
+  return true;
 }
+
+bool platform_start_joinable_thread(ThreadProc proc, void* arg, PlatformThread* thread) {
+  return pthread_create(thread, nullptr, proc, arg) == 0;
+}
+
+void platform_join_thread(PlatformThread thread) { pthread_join(thread, nullptr); }
 
 void platform_lock_init(pthread_mutex_t* lock) { pthread_mutex_init(lock, nullptr); }
 void platform_lock(pthread_mutex_t* lock) { pthread_mutex_lock(lock); }

@@ -8,8 +8,12 @@
 
 typedef void* (*ThreadProc)(void*);
 
-// Starts a detached-in-spirit thread (never joined); false when it failed.
+// Starts a detached thread (never joined); false when it failed.
 bool platform_start_thread(ThreadProc proc, void* arg);
+// Starts a thread that its starter ends by joining it; false when it failed.
+typedef pthread_t PlatformThread;
+bool platform_start_joinable_thread(ThreadProc proc, void* arg, PlatformThread* thread);
+void platform_join_thread(PlatformThread thread);
 
 void platform_lock_init(pthread_mutex_t* lock);
 void platform_lock(pthread_mutex_t* lock);

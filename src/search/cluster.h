@@ -45,6 +45,13 @@ void create_init_message_type();
 // finalised yet (a "quit" of the configuration file comes before MPI).
 void finalize_mpi();
 
+struct ThreadRecord;
+
+// Receives and handles waiting messages on thread record 0 of a run of
+// several processes; returns once the record is no longer ready and no
+// message waits.
+void serve_cluster_messages(ThreadRecord* record);
+
 // Sends a message without payload (0 ints) to rank, under mpi_lock; the
 // request is released at once.
 void send_empty_message(int rank, int tag);

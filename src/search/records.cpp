@@ -3,6 +3,8 @@
 // from, and the words all search threads share.
 #include "search/records.h"
 
+#include "driver/output.h"
+
 ThreadRecord* thread_records[MAX_THREADS];
 SearchBlock game_block;
 SearchBlock* main_block;
@@ -19,14 +21,17 @@ struct GameBlockInit {
 }  // namespace
 
 void create_main_thread_record() {
-  ThreadRecord* t = new ThreadRecord;
+  // Zeroed, so every counter and table pointer of the blocks starts at 0.
+  ThreadRecord* t = new ThreadRecord();
   for (int i = 0; i < BLOCKS_PER_THREAD; i++) init_search_block(&t->blocks[i]);
   t->state = THREAD_WORKING;
   t->active_block = &t->blocks[0];
   t->blocks[0].in_use = true;
   t->blocks[0].thread_index = 0;
-  t->hash_tab[0] = t->hash_tab[1] = nullptr;
-  t->pawn_hash_tab = nullptr;
-  t->eval_hash_tab = nullptr;
+  // Without memory for even the smallest tables the engine still plays:
+  // stores are dropped and probes miss until a size command succeeds.
+  if (!alloc_thread_tables(t)) {
+    print_message("Error (cannot allocate the hash tables of thread %d)\n", 0);
+  }
   thread_records[0] = t;
 }

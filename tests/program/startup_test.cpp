@@ -90,23 +90,25 @@ TEST(Startup, LogOnInIniKeepsTheLogWithItsLines) {
   EXPECT_EQ(lines[0], "VornProbe not Loaded!");
   EXPECT_TRUE(std::regex_match(lines[1], std::regex("loading_time = [0-9]+s"))) << lines[1];
   lines.erase(lines.begin(), lines.begin() + 2);
-  ASSERT_GE(lines.size(), 9u);
+  ASSERT_GE(lines.size(), 12u);
   EXPECT_TRUE(std::regex_match(lines[0], std::regex(R"(Process \[0/1\] on .+ : pid [0-9]+)")))
       << lines[0];
   EXPECT_EQ(lines[1], "<COMMAND LINE> mt 4");
   // The command line's own output comes after its line, before the row.
-  EXPECT_EQ(lines[2], "Error (unknown command): mt");
-  EXPECT_EQ(lines[3], "Error (unknown command): 4");
-  EXPECT_EQ(lines[4], EQUALS_ROW);
+  EXPECT_EQ(lines[2], "+ Thread 1 started.");
+  EXPECT_EQ(lines[3], "+ Thread 2 started.");
+  EXPECT_EQ(lines[4], "+ Thread 3 started.");
+  EXPECT_EQ(lines[5], "processors [4]");
+  EXPECT_EQ(lines[6], EQUALS_ROW);
   const std::regex stamp(R"(<[0-9]{12}>(.*))");
   std::smatch match;
-  ASSERT_TRUE(std::regex_match(lines[5], match, stamp)) << lines[5];
-  EXPECT_EQ(match[1], "hello");
-  EXPECT_EQ(lines[6], "Error (unknown command): hello");
-  // Input is logged as plain text, '%' and all.
   ASSERT_TRUE(std::regex_match(lines[7], match, stamp)) << lines[7];
+  EXPECT_EQ(match[1], "hello");
+  EXPECT_EQ(lines[8], "Error (unknown command): hello");
+  // Input is logged as plain text, '%' and all.
+  ASSERT_TRUE(std::regex_match(lines[9], match, stamp)) << lines[9];
   EXPECT_EQ(match[1], "file a%d%s.epd");
-  EXPECT_EQ(lines[9], "Error (unknown command): a%d%s.epd");
+  EXPECT_EQ(lines[11], "Error (unknown command): a%d%s.epd");
   // "feature done=0" comes before the log is wanted.
   EXPECT_FALSE(has(read_text_file(run.dir.path + "/log/log000.txt"), "feature done=0"));
 }
