@@ -18,6 +18,7 @@
 #include "board/notation.h"
 #include "board/position.h"
 #include "board/rules.h"
+#include "driver/commands_eval.h"
 #include "driver/output.h"
 #include "driver/startup.h"
 #include "driver/startup_hooks.h"
@@ -556,6 +557,8 @@ const CommandRow command_table[] = {
     {"moves", command_moves},
     {"pvstyle", command_pvstyle},
     {"perft", command_perft},
+    {"score", command_score},
+    {"runeval", command_runeval},
     {nullptr, nullptr},
 };
 

@@ -1,5 +1,5 @@
 // startup_hooks.h - what start-up and the command interpreter need from the
-// opening book, the bitbase loader, the thread pool, the hash tables and the
+// opening book, the bitbase loader and probe, the thread pool, the hash tables and the
 // game loops. Until each of those exists, startup_hooks.cpp stands in for
 // it; the real code takes the stand-in's place there.
 #pragma once
@@ -19,6 +19,12 @@ void run_search_loop(ThreadRecord* record);
 // Opening book.
 extern int book_on;
 void open_book();
+
+// Bitbases: the library's value for a position of at most five men, from
+// the side to move's view (99999: none); true when it gave one. Only while
+// the library is loaded.
+struct SearchBlock;
+bool probe_bitbase(SearchBlock* b, int* score);
 
 // Hash tables: emptied by "new" and "setboard".
 void clear_hash_tables();
