@@ -366,6 +366,29 @@ TEST_F(Eval, SideToMoveAndColourSymmetry) {
   }
 }
 
+// Positions a FEN can set up with counts far beyond a game's: every count
+// stays inside its table (the sanitizer build checks the indexing) and the
+// value stays symmetric.
+TEST_F(Eval, CrowdedPositionsStayInsideTheTables) {
+  const char* fens[] = {
+      "7k/QQQQQQQ1/8/8/8/8/8/QQ5K b - -",     // nine queens, seven on the seventh
+      "k7/8/8/8/8/8/RRRRRRRR/RR5K b - -",     // ten rooks on open files
+      "qqqqkqqq/pppppppp/8/8/8/8/PPPPPPPP/QQQQKQQQ w - -",  // fourteen queens at the kings
+      "1k6/1ppp4/8/8/8/8/QQQQQQQQ/QQQQ3K w - -",  // twelve queens around one king
+  };
+  for (const char* fen : fens) {
+    BlockPtr b = block_at(fen);
+    EvalTerms e = {};
+    e.attack_flag[WHITE] = e.attack_flag[BLACK] = 1;
+    pawns_of(b.get(), 1, 1);
+    eval_pieces(b.get(), &e);
+    EXPECT_LE(e.attackers[WHITE], 15) << fen;
+    int s = evaluate_full(b.get());
+    mirror_board(b.get());
+    EXPECT_EQ(evaluate_full(b.get()), s) << fen;
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Evaluation hash
 
