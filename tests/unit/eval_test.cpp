@@ -423,8 +423,8 @@ TEST_F(Eval, AScoreStoredForOneSideIsNotHandedToTheOther) {
   EXPECT_FALSE(probe_eval_hash(k.get(), k->hash_key, &stored));
   int sk = evaluate(k.get());
   EXPECT_NE(sk, -sw);
-  // Both now answer from their own entries... one index, so the later
-  // store wins; either way each side gets its own value.
+  // Both placements share one entry, so the later store wins; either way
+  // each side to move gets its own value.
   EXPECT_EQ(evaluate(w.get()), sw);
   EXPECT_EQ(evaluate(k.get()), sk);
 }
