@@ -20,6 +20,7 @@
 #include "board/position.h"
 #include "board/rules.h"
 #include "driver/commands_hash.h"
+#include "driver/commands_eval.h"
 #include "driver/output.h"
 #include "driver/startup.h"
 #include "driver/startup_hooks.h"
@@ -563,6 +564,8 @@ const CommandRow command_table[] = {
     {"moves", command_moves},
     {"pvstyle", command_pvstyle},
     {"perft", command_perft},
+    {"score", command_score},
+    {"runeval", command_runeval},
     {nullptr, nullptr},
 };
 

@@ -11,3 +11,6 @@ int evaluate_full(SearchBlock* b);
 int evaluate(SearchBlock* b);
 bool probe_eval_hash(SearchBlock* b, u64 key, int* score);
 void store_eval_hash(SearchBlock* b, u64 key, int score);
+// The check word of an evaluation-hash entry: the key's high half, with the
+// side to move folded in (the key itself has no side-to-move part).
+uint32_t eval_check_word(u64 key, int side);

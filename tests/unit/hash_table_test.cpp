@@ -22,13 +22,6 @@
 
 namespace {
 
-void ensure_main_record() {
-  if (!thread_records[0]) {
-    create_main_thread_record();
-    main_block = thread_records[0]->active_block;
-  }
-}
-
 // One thread record and a transposition table of 16 entries per side: a
 // key k lives at index k & 15, its bucket the four entries of its group.
 class HashTableTest : public testing::Test {

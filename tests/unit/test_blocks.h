@@ -10,6 +10,7 @@
 #include "board/attacks.h"
 #include "board/position.h"
 #include "eval/pcsq.h"
+#include "search/records.h"
 
 struct BlockDeleter {
   void operator()(SearchBlock* b) const {
@@ -54,4 +55,12 @@ inline std::string coord(Move m) {
   s += (char)('1' + rank_of(move_to(m)));
   if (move_promotion(m)) s += "?qrbn?"[piece_kind[move_promotion(m)] - 1];
   return s;
+}
+
+// Thread record 0 with its tables, as start-up builds it, once per test run.
+inline void ensure_main_record() {
+  if (!thread_records[0]) {
+    create_main_thread_record();
+    main_block = thread_records[0]->active_block;
+  }
 }

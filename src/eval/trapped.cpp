@@ -1,0 +1,65 @@
+// trapped.cpp - minor pieces shut in by enemy pawns at the board's edge and
+// rooks shut in by their own king: costs that mobility alone misses.
+//   bishops ................. trapped_bishop (a7/h7 with b6/g6, a6/h6)
+//   knights ................. trapped_knight (a7/h7, a8/h8)
+//   king and rook ........... blocked_rook (middle game only)
+#include "eval/eval_terms.h"
+
+namespace {
+
+// Squares written for white; for black the board is read flipped.
+inline int at(const SearchBlock* b, int side, int sq) { return b->board[side == WHITE ? sq : sq ^ 0x70]; }
+inline int flip(int side, int sq) { return side == WHITE ? sq : sq ^ 0x70; }
+
+int trapped_bishop(const SearchBlock* b, int side, int sq) {
+  const int ep = pawn_code(side ^ 1);
+  // White's view: sq as seen from white's side.
+  const int s = flip(side, sq);
+  int cost = 0;
+  if ((s == A7 || (s == B8 && at(b, side, C7) == ep)) && at(b, side, B6) == ep)
+    cost += at(b, side, C7) == ep ? 120 : 80;
+  if ((s == H7 || (s == G8 && at(b, side, F7) == ep)) && at(b, side, G6) == ep)
+    cost += at(b, side, F7) == ep ? 120 : 80;
+  if (s == A6 && at(b, side, B5) == ep) cost += 50;
+  if (s == H6 && at(b, side, G5) == ep) cost += 50;
+  return cost;
+}
+
+int trapped_knight(const SearchBlock* b, int side, int sq) {
+  const int ep = pawn_code(side ^ 1);
+  const int s = flip(side, sq);
+  int cost = 0;
+  if (s == A7 && at(b, side, B7) == ep && (at(b, side, C6) == ep || at(b, side, A6) == ep)) cost += 50;
+  if (s == H7 && at(b, side, G7) == ep && (at(b, side, F6) == ep || at(b, side, H6) == ep)) cost += 50;
+  if (s == A8 && (at(b, side, A7) == ep || at(b, side, C7) == ep)) cost += 50;
+  if (s == H8 && (at(b, side, H7) == ep || at(b, side, G7) == ep)) cost += 50;
+  return cost;
+}
+
+// Written for white on its first rank; black's is the same on its own.
+int blocked_rook(const SearchBlock* b, int side) {
+  const int own_rook = rook_code(side);
+  const int k = flip(side, b->piece_list[king_code(side)]->sq);
+  int cost = 0;
+  if ((k == F1 || k == G1) &&
+      (at(b, side, H1) == own_rook || at(b, side, H2) == own_rook || at(b, side, G1) == own_rook))
+    cost += 90;
+  if ((k == C1 || k == B1) &&
+      (at(b, side, A1) == own_rook || at(b, side, A2) == own_rook || at(b, side, B1) == own_rook))
+    cost += 90;
+  return cost;
+}
+
+}  // namespace
+
+void eval_trapped_pieces(const SearchBlock* b, EvalTerms* e) {
+  for (int side = 0; side < 2; side++) {
+    int cost = 0;
+    for (const PieceListNode* n = b->piece_list[side * 6 + BISHOP]; n; n = n->next)
+      cost += trapped_bishop(b, side, n->sq);
+    for (const PieceListNode* n = b->piece_list[side * 6 + KNIGHT]; n; n = n->next)
+      cost += trapped_knight(b, side, n->sq);
+    add_both(e, side, -cost);
+    add_mg(e, side, -blocked_rook(b, side));
+  }
+}
