@@ -18,6 +18,7 @@
 #include "board/notation.h"
 #include "board/position.h"
 #include "board/rules.h"
+#include "driver/commands_book.h"
 #include "driver/output.h"
 #include "driver/startup.h"
 #include "driver/startup_hooks.h"
@@ -540,6 +541,9 @@ const CommandRow command_table[] = {
     {"egtpath", command_egtpath},
     {"vorn_cache_size", command_vorn_cache_size},
     {"vorn_load_type", command_vorn_load_type},
+    {"book", command_book},
+    {"build", command_build},
+    {"merge", command_merge},
     {"log", command_log},
     {"use_iid", command_search_option},
     {"futility_margin", command_search_option},

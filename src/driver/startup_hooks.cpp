@@ -1,5 +1,5 @@
-// startup_hooks.cpp - stand-ins for the opening book, the thread pool, the
-// hash tables and the game loops as start-up and the interpreter call them.
+// startup_hooks.cpp - stand-ins for the thread pool, the hash tables and
+// the game loops as start-up and the interpreter call them.
 // Each is an ordinary definition: the code that really provides one must
 // delete its stand-in here, or the link fails on the duplicate, which is
 // safer than a stand-in that silently stays in use.
@@ -30,9 +30,6 @@ void run_search_loop(ThreadRecord*) {
     platform_sleep_us(1000);
   }
 }
-
-int book_on = 0;
-void open_book() {}
 
 // No hash tables yet: nothing to empty.
 void clear_hash_tables() {}

@@ -6,6 +6,7 @@
 
 #include <atomic>
 
+#include "book/book.h"  // book_on, open_book
 #include "driver/commands.h"
 #include "eval/bitbase.h"
 
@@ -15,10 +16,6 @@ struct ThreadRecord;
 extern std::atomic<int> thread_count;
 extern std::atomic<int> ready_thread_count;
 void run_search_loop(ThreadRecord* record);
-
-// Opening book.
-extern int book_on;
-void open_book();
 
 // Hash tables: emptied by "new" and "setboard".
 void clear_hash_tables();
