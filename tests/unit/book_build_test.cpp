@@ -3,10 +3,13 @@
 // comments across lines), promotions, long lines and long games, counters
 // at their top, and every way a build can fail without writing a book.
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 
+#include "board/movegen.h"
 #include "book/book_file.h"
 #include "book/pgn_reader.h"
 #include "book_helpers.h"
@@ -309,6 +312,43 @@ TEST(BookBuild, AFailedWriteLeavesTheEarlierBook) {
   EXPECT_TRUE(has(output, "Error (cannot write book file, No space left on device): "));
   EXPECT_EQ(read_text(dir.file("kept.bin")), before);
   EXPECT_EQ(list_names(dir.path).size(), 1u);
+}
+
+TEST(BookBuild, NoRoomForTheBookLeavesTheOpenOneInUse) {
+  // A file-size limit stands for a full disk: the book of the site games
+  // needs far more than 1 KiB.
+  ScratchDir dir;
+  std::string book = dir.file("book.bin");
+  write_raw_book(book, {book_entry(key_after("e2e4"), 1, 0, 0, 100)}, {});
+  std::string before = read_text(book);
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(load_book_file(book.c_str()));
+  rlimit old_limit;
+  getrlimit(RLIMIT_FSIZE, &old_limit);
+  rlimit limit = old_limit;
+  limit.rlim_cur = 1024;
+  void (*old_handler)(int) = signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &limit);
+  BlockPtr b = new_block();
+  set_start_position(b.get());
+  bool ok = build_book(b.get(), data_file("book_site_b.pgn").c_str(), book.c_str(), 1000, 40,
+                       BOOK_KEEP_BOTH);
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+  signal(SIGXFSZ, old_handler);
+  std::string output = testing::internal::GetCapturedStdout();
+  EXPECT_FALSE(ok);
+  EXPECT_TRUE(has(output, "Error (cannot write book file, File too large): " + book + "\n")) << output;
+  EXPECT_FALSE(has(output, "Finished"));
+  EXPECT_EQ(read_text(book), before);
+  EXPECT_EQ(list_names(dir.path).size(), 1u);
+  // The open book still reads as before.
+  set_start_position(b.get());
+  b->cur_ply_rec->move_count = gen_legal_moves(b.get(), b->cur_ply_rec->moves);
+  testing::internal::CaptureStdout();
+  EXPECT_NE(probe_book(b.get()), 0u);
+  output = testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(has(output, " e2-e4        1  100.00%")) << output;
+  load_book_file("");
 }
 
 TEST(BookBuild, CompareEntriesAsUnsigned) {
