@@ -19,7 +19,7 @@ struct BookEntry {
   uint16_t wins;    // games won by the side that made the move
   uint16_t losses;  // games lost by that side
   uint16_t draws;
-  uint16_t learn;   // 100 for a plain record, 0 for a move marked bad
+  uint16_t learn;  // 100 for a plain record, 0 for a move marked bad
 };
 
 enum {

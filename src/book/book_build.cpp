@@ -125,8 +125,7 @@ static bool write_built_book(BuildTables* t, const char* book_name) {
   for (int side = WHITE; side <= BLACK; side++) {
     for (int i = 0; i < t->count[side]; i++) book_writer_put(&w, &t->entries[side][i]);
   }
-  if (!book_writer_finish(&w, (uint32_t)t->count[WHITE], (uint32_t)t->count[BLACK]))
-    return false;
+  if (!book_writer_finish(&w, (uint32_t)t->count[WHITE], (uint32_t)t->count[BLACK])) return false;
   print_message("Finished\n");
   return true;
 }
@@ -144,7 +143,7 @@ bool build_book(SearchBlock* b, const char* pgn_name, const char* book_name, int
     fclose(pgn);
     return false;
   }
-  static PgnReader reader;
+  PgnReader reader;
   pgn_reader_start(&reader, pgn);
   int depth = 0, game = 0, result = GAME_NO_RESULT, game_ply = 0;
   // Set when a game has filled the history: its further moves are read

@@ -58,7 +58,8 @@ bool read_book_header(FILE* file, uint32_t* white, uint32_t* black, char* reason
   *black = (uint32_t)get_le(bytes + 4, 4);
   // A header that announces more or fewer records than the file holds would
   // have every probe read bytes that are no records.
-  long long expected = BOOK_HEADER_SIZE + (long long)BOOK_RECORD_SIZE * ((long long)*white + *black);
+  long long expected =
+      BOOK_HEADER_SIZE + (long long)BOOK_RECORD_SIZE * ((long long)*white + *black);
   if ((long long)info.st_size != expected) {
     snprintf(reason, (size_t)size, "header counts %u and %u need %lld bytes, the file has %lld",
              *white, *black, expected, (long long)info.st_size);

@@ -60,13 +60,20 @@ static bool is_token_break(int c) { return c == ' ' || c == '\t' || c == '\r' ||
 
 static int mark_of(int c) {
   switch (c) {
-    case '{': return TOKEN_OPEN_BRACE;
-    case '}': return TOKEN_CLOSE_BRACE;
-    case '.': return TOKEN_DOT;
-    case '*': return TOKEN_STAR;
-    case '-': return TOKEN_DASH;
-    case '1': return TOKEN_ONE;
-    default: return 0;
+    case '{':
+      return TOKEN_OPEN_BRACE;
+    case '}':
+      return TOKEN_CLOSE_BRACE;
+    case '.':
+      return TOKEN_DOT;
+    case '*':
+      return TOKEN_STAR;
+    case '-':
+      return TOKEN_DASH;
+    case '1':
+      return TOKEN_ONE;
+    default:
+      return 0;
   }
 }
 

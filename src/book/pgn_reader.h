@@ -31,13 +31,13 @@ struct PgnReader {
   unsigned char buffer[PGN_BUFFER_SIZE];
   int buffer_used;
   int buffer_at;
-  int line_number;    // line of the last item handed out, from 1
-  bool at_line_start; // the next character starts a line
+  int line_number;     // line of the last item handed out, from 1
+  bool at_line_start;  // the next character starts a line
   char tag[PGN_TAG_SIZE];
   char token[PGN_TOKEN_SIZE];
   int token_length;
-  bool token_clipped; // the token was longer than PGN_TOKEN_SIZE - 1
-  int token_marks;    // TOKEN_* bits of the characters it holds
+  bool token_clipped;  // the token was longer than PGN_TOKEN_SIZE - 1
+  int token_marks;     // TOKEN_* bits of the characters it holds
 };
 
 void pgn_reader_start(PgnReader* r, FILE* file);

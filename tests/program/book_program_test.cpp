@@ -46,13 +46,14 @@ EngineResult run_with_book(const std::string& input, const std::string& book_byt
 }
 
 TEST(BookProgram, StartUpOpensTheBookAndTheBookCommandShowsIt) {
-  EngineResult run = run_with_book("book\nbook off\nbook\nbook on\ne2e4\nbook new\nbook\nquit\n",
-                                   small_book());
+  EngineResult run =
+      run_with_book("book\nbook off\nbook\nbook on\ne2e4\nbook new\nbook\nquit\n", small_book());
   // "book" before "off", then after e4 (the word after "book" is taken).
   EXPECT_EQ(count_of(run.output, TABLE_HEADER), 2) << run.output;
   EXPECT_TRUE(contains(run.output, " e2-e4        4   75.00%   25.00%    0.00%    100 "));
   EXPECT_TRUE(contains(run.output, " d2-d4        1  100.00%    0.00%    0.00%    100 "));
-  EXPECT_TRUE(contains(run.output, " c7-c5        2  100.00%    0.00%    0.00%    100 ")) << run.output;
+  EXPECT_TRUE(contains(run.output, " c7-c5        2  100.00%    0.00%    0.00%    100 "))
+      << run.output;
   EXPECT_FALSE(contains(run.output, "Error"));
 }
 
@@ -67,7 +68,8 @@ TEST(BookProgram, NoBookOrADamagedOne) {
   damaged.resize(damaged.size() - 1);
   const Case cases[] = {
       {"none", "", nullptr},
-      {"damaged", damaged, "Book book.dat damaged (header counts 2 and 1 need 56 bytes, the file has 55): not used\n"},
+      {"damaged", damaged,
+       "Book book.dat damaged (header counts 2 and 1 need 56 bytes, the file has 55): not used\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -93,12 +95,15 @@ TEST(BookProgram, BuildAndMergeIntoTheOpenBookAreReadAtOnce) {
       "merge white.bin b.bin book.dat 1 0.5\nnew\nbook\nquit\n",
       small_book());
   EXPECT_EQ(count_of(run.output, "Finished\n"), 4) << run.output;
-  EXPECT_TRUE(contains(run.output, "\nw_positions 2\nb_positions 3\nSorting...\nWriting...\nFinished\n"));
+  EXPECT_TRUE(
+      contains(run.output, "\nw_positions 2\nb_positions 3\nSorting...\nWriting...\nFinished\n"));
   // The first table is the built book's: e4 twice with learn 400.
   size_t first = run.output.find(TABLE_HEADER);
   ASSERT_NE(first, std::string::npos) << run.output;
-  EXPECT_TRUE(contains(run.output.substr(first), " e2-e4        2   50.00%    0.00%   50.00%    400 "));
-  EXPECT_TRUE(contains(run.output.substr(first), " d2-d4        2   50.00%   50.00%    0.00%      0      0\n"));
+  EXPECT_TRUE(
+      contains(run.output.substr(first), " e2-e4        2   50.00%    0.00%   50.00%    400 "));
+  EXPECT_TRUE(contains(run.output.substr(first),
+                       " d2-d4        2   50.00%   50.00%    0.00%      0      0\n"));
   EXPECT_TRUE(contains(run.output, "2 0 positions from white.bin\n"));
   EXPECT_TRUE(contains(run.output, " positions  to  book.dat\nFinished\n"));
   // The second table is the merged book's: e4 and d4 in both inputs (the

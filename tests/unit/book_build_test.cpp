@@ -30,8 +30,8 @@ std::vector<BookEntry> expected_table(const std::vector<ExpectedRecord>& records
   return table;
 }
 
-void expect_same_table(const std::vector<BookEntry>& actual,
-                       const std::vector<BookEntry>& expected, const char* side) {
+void expect_same_table(const std::vector<BookEntry>& actual, const std::vector<BookEntry>& expected,
+                       const char* side) {
   ASSERT_EQ(actual.size(), expected.size()) << side;
   for (size_t i = 0; i < actual.size(); i++) {
     SCOPED_TRACE(std::string(side) + " record " + std::to_string(i));
@@ -83,8 +83,8 @@ const std::vector<ExpectedRecord> FIXTURE_BLACK = {
 
 TEST(BookBuild, FixtureRecordByRecord) {
   ScratchDir dir;
-  BuildRun run = run_build(data_file("book_cases.pgn"), dir.file("cases.bin"), 100, 3,
-                           BOOK_KEEP_BOTH);
+  BuildRun run =
+      run_build(data_file("book_cases.pgn"), dir.file("cases.bin"), 100, 3, BOOK_KEEP_BOTH);
   ASSERT_TRUE(run.ok) << run.output;
   ASSERT_TRUE(run.book.sound);
   expect_same_table(run.book.white, expected_table(FIXTURE_WHITE), "white");
@@ -121,8 +121,8 @@ TEST(BookBuild, HalfMoveLimitAndColourFilter) {
     SCOPED_TRACE("half_plies " + std::to_string(c.half_plies) + " colour " +
                  std::to_string(c.colour));
     ScratchDir dir;
-    BuildRun run = run_build(data_file("book_cases.pgn"), dir.file("cases.bin"), 100,
-                             c.half_plies, c.colour);
+    BuildRun run =
+        run_build(data_file("book_cases.pgn"), dir.file("cases.bin"), 100, c.half_plies, c.colour);
     ASSERT_TRUE(run.ok) << run.output;
     expect_same_table(run.book.white, expected_table(c.white), "white");
     expect_same_table(run.book.black, expected_table(c.black), "black");
@@ -131,8 +131,8 @@ TEST(BookBuild, HalfMoveLimitAndColourFilter) {
 
 TEST(BookBuild, PromotionIsOneMoveAndTheBlockKeepsTheLastPosition) {
   ScratchDir dir;
-  BuildRun run = run_build(data_file("book_promotion.pgn"), dir.file("promo.bin"), 100, 100,
-                           BOOK_KEEP_BOTH);
+  BuildRun run =
+      run_build(data_file("book_promotion.pgn"), dir.file("promo.bin"), 100, 100, BOOK_KEEP_BOTH);
   ASSERT_TRUE(run.ok) << run.output;
   const char* line = "e2e4 f7f5 e4f5 g7g6 f5g6 g8f6 g6h7 f6g8 h7g8q";
   uint64_t after_promotion = key_after(line);
@@ -178,7 +178,8 @@ TEST(BookBuild, TokensAcrossTheBufferEdgeStayWhole) {
   for (int pad = 0; pad < 12; pad++) {
     SCOPED_TRACE("pad " + std::to_string(pad));
     std::string pgn = dir.file("long.pgn");
-    write_text(pgn, "[Annotator \"" + std::string(5000, 'a') + "\"]\n" + knight_game(400, pad, "1-0"));
+    write_text(pgn,
+               "[Annotator \"" + std::string(5000, 'a') + "\"]\n" + knight_game(400, pad, "1-0"));
     BuildRun run = run_build(pgn, dir.file("long.bin"), 100, 1000, BOOK_KEEP_BOTH);
     ASSERT_TRUE(run.ok) << run.output.substr(0, 300);
     EXPECT_EQ(counted(run.book), 400);
@@ -217,10 +218,10 @@ TEST(BookBuild, RealLongLinesBuildAsTheirShortLineCopy) {
   ASSERT_GT(longest, (size_t)PGN_BUFFER_SIZE);
   ScratchDir dir;
   write_text(dir.file("wrapped.pgn"), wrapped);
-  BuildRun real = run_build(data_file("book_site_a.pgn"), dir.file("real.bin"), 5000, 200,
-                            BOOK_KEEP_BOTH);
-  BuildRun short_lines = run_build(dir.file("wrapped.pgn"), dir.file("wrapped.bin"), 5000, 200,
-                                   BOOK_KEEP_BOTH);
+  BuildRun real =
+      run_build(data_file("book_site_a.pgn"), dir.file("real.bin"), 5000, 200, BOOK_KEEP_BOTH);
+  BuildRun short_lines =
+      run_build(dir.file("wrapped.pgn"), dir.file("wrapped.bin"), 5000, 200, BOOK_KEEP_BOTH);
   ASSERT_TRUE(real.ok) << real.output;
   ASSERT_TRUE(short_lines.ok) << short_lines.output;
   EXPECT_GT(real.book.white.size(), 100u);
@@ -239,6 +240,17 @@ TEST(BookBuild, AGameLongerThanTheHistoryEndsItsRecordingCleanly) {
   EXPECT_EQ(run.final_fen.rfind("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq", 0), 0u);
 }
 
+TEST(BookBuild, AStrayClosingBraceHidesNoLaterTag) {
+  ScratchDir dir;
+  write_text(dir.file("stray.pgn"),
+             "[Result \"1-0\"]\n\n1. e4 } e5 1-0\n\n[Result \"0-1\"]\n\n1. d4 {a} 0-1\n");
+  BuildRun run = run_build(dir.file("stray.pgn"), dir.file("stray.bin"), 10, 3, BOOK_KEEP_BOTH);
+  ASSERT_TRUE(run.ok) << run.output;
+  expect_same_table(run.book.white,
+                    expected_table({{"e2e4", 1, 0, 0, 100}, {"d2d4", 0, 1, 0, 100}}), "white");
+  expect_same_table(run.book.black, expected_table({{"e2e4 e7e5", 0, 1, 0, 100}}), "black");
+}
+
 TEST(BookBuild, CountersStopAtTheTop) {
   ScratchDir dir;
   std::string pgn = dir.file("many.pgn");
@@ -251,11 +263,11 @@ TEST(BookBuild, CountersStopAtTheTop) {
   write_text(pgn, text);
   BuildRun run = run_build(pgn, dir.file("many.bin"), 10, 2, BOOK_KEEP_BOTH);
   ASSERT_TRUE(run.ok);
-  expect_same_table(run.book.white,
-                    expected_table({{"e2e4", 65535, 0, 0, 100},
-                                    {"d2d4", 0, 2, 0, 65535},
-                                    {"c2c4", 1, 0, 0, 65535}}),
-                    "white");
+  expect_same_table(
+      run.book.white,
+      expected_table(
+          {{"e2e4", 65535, 0, 0, 100}, {"d2d4", 0, 2, 0, 65535}, {"c2c4", 1, 0, 0, 65535}}),
+      "white");
 }
 
 TEST(BookBuild, FailuresWriteNoBook) {
@@ -272,22 +284,31 @@ TEST(BookBuild, FailuresWriteNoBook) {
   };
   const Case cases[] = {
       {dir.file("nag.pgn"), dir.file("o.bin"), 100, {"Incorrect move $1 at game 1 line 3\n"}},
-      {dir.file("variation.pgn"), dir.file("o.bin"), 100, {"Incorrect move d4) at game 1 line 3\n"}},
+      {dir.file("variation.pgn"),
+       dir.file("o.bin"),
+       100,
+       {"Incorrect move d4) at game 1 line 3\n"}},
       {dir.file("illegal.pgn"), dir.file("o.bin"), 100, {"Incorrect move Ke3 at game 1 line 5\n"}},
       {dir.file("clipped.pgn"), dir.file("o.bin"), 100, {"... at game 1 line 3\n"}},
       // The set-up game is the second; its first move does not fit the
       // start position.
       {data_file("book_setup_game.pgn"), dir.file("o.bin"), 5000, {"at game 2 line "}},
       {dir.file("two.pgn"), dir.file("o.bin"), 1, {"Book buffer overflow\n"}},
-      {dir.file("none.pgn"), dir.file("o.bin"), 100, {"Error (cannot open PGN file, No such file or directory): "}},
-      {dir.file("two.pgn"), dir.file("no/such/folder/o.bin"), 100,
+      {dir.file("none.pgn"),
+       dir.file("o.bin"),
+       100,
+       {"Error (cannot open PGN file, No such file or directory): "}},
+      {dir.file("two.pgn"),
+       dir.file("no/such/folder/o.bin"),
+       100,
        {"Error (cannot write book file, No such file or directory): "}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pgn + " -> " + c.out);
     BuildRun run = run_build(c.pgn, c.out, c.size, 10, BOOK_KEEP_BOTH);
     EXPECT_FALSE(run.ok);
-    for (const std::string& message : c.messages) EXPECT_TRUE(has(run.output, message)) << run.output;
+    for (const std::string& message : c.messages)
+      EXPECT_TRUE(has(run.output, message)) << run.output;
     EXPECT_FALSE(has(run.output, "Finished"));
     struct stat info;
     EXPECT_NE(stat(c.out.c_str(), &info), 0);
@@ -337,7 +358,8 @@ TEST(BookBuild, NoRoomForTheBookLeavesTheOpenOneInUse) {
   signal(SIGXFSZ, old_handler);
   std::string output = testing::internal::GetCapturedStdout();
   EXPECT_FALSE(ok);
-  EXPECT_TRUE(has(output, "Error (cannot write book file, File too large): " + book + "\n")) << output;
+  EXPECT_TRUE(has(output, "Error (cannot write book file, File too large): " + book + "\n"))
+      << output;
   EXPECT_FALSE(has(output, "Finished"));
   EXPECT_EQ(read_text(book), before);
   EXPECT_EQ(list_names(dir.path).size(), 1u);

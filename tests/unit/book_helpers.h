@@ -3,8 +3,8 @@
 // of the positions reached by moves; a scratch folder per test.
 #pragma once
 
-#include <gtest/gtest.h>
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
 

@@ -9,8 +9,8 @@ bool has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
-std::string run_merge(const std::string& a, const std::string& b, const std::string& out,
-                      double w1, double w2) {
+std::string run_merge(const std::string& a, const std::string& b, const std::string& out, double w1,
+                      double w2) {
   testing::internal::CaptureStdout();
   merge_books(a.c_str(), b.c_str(), out.c_str(), w1, w2);
   return testing::internal::GetCapturedStdout();
@@ -37,21 +37,21 @@ TEST(BookMerge, KeysInOneInputOrBothWithWeights) {
                  {book_entry(1, 1, 0, 0, 100), book_entry(3, 2, 1, 0, 100),
                   book_entry(5, 0, 0, 1, 100), book_entry(top, 1, 1, 1, 3)},
                  {book_entry(7, 1, 0, 0, 100)});
-  write_raw_book(dir.file("two.bin"),
-                 {book_entry(2, 0, 1, 0, 100), book_entry(3, 60000, 2, 1, 100),
-                  book_entry(4, 0, 0, 9, 400)},
-                 {});
-  std::string output = run_merge(dir.file("one.bin"), dir.file("two.bin"), dir.file("out.bin"),
-                                 0.5, 1);
+  write_raw_book(
+      dir.file("two.bin"),
+      {book_entry(2, 0, 1, 0, 100), book_entry(3, 60000, 2, 1, 100), book_entry(4, 0, 0, 9, 400)},
+      {});
+  std::string output =
+      run_merge(dir.file("one.bin"), dir.file("two.bin"), dir.file("out.bin"), 0.5, 1);
   RawBook out = read_raw_book(dir.file("out.bin"));
   ASSERT_TRUE(out.sound);
   expect_records(out.white, {book_entry(1, 1, 0, 0, 50), book_entry(2, 0, 1, 0, 100),
                              book_entry(3, 60002, 3, 1, 150), book_entry(4, 0, 0, 9, 400),
                              book_entry(5, 0, 0, 1, 50), book_entry(top, 1, 1, 1, 1)});
   expect_records(out.black, {book_entry(7, 1, 0, 0, 50)});
-  EXPECT_EQ(output, "Merging...\n4 1 positions from " + dir.file("one.bin") + "\n3 0 positions from " +
-                        dir.file("two.bin") + "\n6 1 positions  to  " + dir.file("out.bin") +
-                        "\nFinished\n");
+  EXPECT_EQ(output, "Merging...\n4 1 positions from " + dir.file("one.bin") +
+                        "\n3 0 positions from " + dir.file("two.bin") + "\n6 1 positions  to  " +
+                        dir.file("out.bin") + "\nFinished\n");
 }
 
 TEST(BookMerge, SumsStopAtTheTopAndEmptyTablesStayEmpty) {

@@ -288,7 +288,8 @@ TEST(BookProbe, TheFixtureBookPlaysItsOwnLines) {
   EXPECT_STREQ(text, "e2-e4");
   make_move(b.get(), white.chosen);
   Probe black = probe_at(b.get(), dir.file("cases.bin"));
-  EXPECT_TRUE(has(black.output, " e7-e5        2    0.00%   50.00%   50.00%    100     ")) << black.output;
+  EXPECT_TRUE(has(black.output, " e7-e5        2    0.00%   50.00%   50.00%    100     "))
+      << black.output;
   move_to_lan(black.chosen, text);
   EXPECT_STREQ(text, "e7-e5");
 }
@@ -304,7 +305,8 @@ TEST(BookProbe, RealGamesBookPlaysLegalBookMoves) {
                          1000, 30, BOOK_KEEP_BOTH));
   ASSERT_TRUE(build_book(b.get(), data_file("book_site_b.pgn").c_str(), dir.file("b.bin").c_str(),
                          1000, 30, BOOK_KEEP_BOTH));
-  merge_books(dir.file("a.bin").c_str(), dir.file("b.bin").c_str(), dir.file("m.bin").c_str(), 1, 1);
+  merge_books(dir.file("a.bin").c_str(), dir.file("b.bin").c_str(), dir.file("m.bin").c_str(), 1,
+              1);
   testing::internal::GetCapturedStdout();
   for (unsigned seed = 1; seed <= 5; seed++) {
     set_start_position(b.get());
