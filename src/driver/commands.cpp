@@ -21,6 +21,7 @@
 #include "board/rules.h"
 #include "driver/commands_hash.h"
 #include "driver/commands_eval.h"
+#include "driver/commands_book.h"
 #include "driver/output.h"
 #include "driver/startup.h"
 #include "driver/startup_hooks.h"
@@ -548,6 +549,9 @@ const CommandRow command_table[] = {
     {"egtpath", command_egtpath},
     {"vorn_cache_size", command_vorn_cache_size},
     {"vorn_load_type", command_vorn_load_type},
+    {"book", command_book},
+    {"build", command_build},
+    {"merge", command_merge},
     {"log", command_log},
     {"use_iid", command_search_option},
     {"futility_margin", command_search_option},

@@ -1,6 +1,5 @@
-// startup_hooks.cpp - stand-ins for the opening book, the cluster's message
-// service, the bitbase probe and the game loops as start-up and the
-// interpreter call them.
+// startup_hooks.cpp - stand-ins for the cluster's message service, the
+// bitbase probe and the game loops as start-up and the interpreter call them.
 // Each is an ordinary definition: the code that really provides one must
 // delete its stand-in here, or the link fails on the duplicate, which is
 // safer than a stand-in that silently stays in use.
@@ -29,9 +28,6 @@ void serve_cluster_messages(ThreadRecord* record) {
     platform_sleep_us(1000);
   }
 }
-
-int book_on = 0;
-void open_book() {}
 
 // The probe call as the bitbase library takes it: the side to move, both
 // kings, then up to three men as (piece code, sq64) in a fixed order of

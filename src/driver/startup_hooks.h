@@ -6,12 +6,9 @@
 
 #include <atomic>
 
+#include "book/book.h"  // book_on, open_book
 #include "driver/commands.h"
 #include "eval/bitbase.h"
-
-// Opening book.
-extern int book_on;
-void open_book();
 
 // Bitbases: the library's value for a position of at most five men, from
 // the side to move's view (99999: none); true when it gave one. Only while

@@ -1,0 +1,129 @@
+// pgn_reader.cpp - PGN text as tag lines and move tokens.
+//   the buffer .............. next_byte, peek_byte
+//   lines ................... skip_rest_of_line, read_tag_line
+//   tokens .................. read_token, next_pgn_item
+
+#include "book/pgn_reader.h"
+
+#include <cstring>
+
+void pgn_reader_start(PgnReader* r, FILE* file) {
+  r->file = file;
+  r->buffer_used = 0;
+  r->buffer_at = 0;
+  r->line_number = 0;
+  r->at_line_start = true;
+  r->tag[0] = '\0';
+  r->token[0] = '\0';
+  r->token_length = 0;
+  r->token_clipped = false;
+  r->token_marks = 0;
+}
+
+// The next byte of the file, or EOF; a new piece is read when the buffer
+// is used up, and whatever was being read goes on across the edge.
+static int next_byte(PgnReader* r) {
+  if (r->buffer_at == r->buffer_used) {
+    r->buffer_used = (int)fread(r->buffer, 1, sizeof r->buffer, r->file);
+    r->buffer_at = 0;
+    if (r->buffer_used <= 0) {
+      r->buffer_used = 0;
+      return EOF;
+    }
+  }
+  return r->buffer[r->buffer_at++];
+}
+
+static int peek_byte(PgnReader* r) {
+  int c = next_byte(r);
+  if (c != EOF) r->buffer_at--;
+  return c;
+}
+
+static void skip_rest_of_line(PgnReader* r) {
+  int c;
+  while ((c = next_byte(r)) != EOF && c != '\n') {
+  }
+  r->at_line_start = true;
+}
+
+static void read_tag_line(PgnReader* r) {
+  int length = 0, c;
+  while ((c = next_byte(r)) != EOF && c != '\n') {
+    if (length < PGN_TAG_SIZE - 1) r->tag[length++] = (char)c;
+  }
+  r->tag[length] = '\0';
+  r->at_line_start = true;
+}
+
+static bool is_token_break(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+static int mark_of(int c) {
+  switch (c) {
+    case '{':
+      return TOKEN_OPEN_BRACE;
+    case '}':
+      return TOKEN_CLOSE_BRACE;
+    case '.':
+      return TOKEN_DOT;
+    case '*':
+      return TOKEN_STAR;
+    case '-':
+      return TOKEN_DASH;
+    case '1':
+      return TOKEN_ONE;
+    default:
+      return 0;
+  }
+}
+
+// Reads one token that starts with c; the byte that ends it is taken too,
+// and a line feed there starts the next line.
+static void read_token(PgnReader* r, int c) {
+  r->token_length = 0;
+  r->token_clipped = false;
+  r->token_marks = 0;
+  while (c != EOF && !is_token_break(c)) {
+    if (r->token_length < PGN_TOKEN_SIZE - 1) {
+      r->token[r->token_length++] = (char)c;
+    } else {
+      r->token_clipped = true;
+    }
+    r->token_marks |= mark_of(c);
+    c = next_byte(r);
+  }
+  r->token[r->token_length] = '\0';
+  if (c == '\n' || c == EOF) r->at_line_start = true;
+}
+
+PgnItem next_pgn_item(PgnReader* r, bool tags_allowed) {
+  for (;;) {
+    if (r->at_line_start) {
+      int first = peek_byte(r);
+      if (first == EOF) return PGN_END;
+      r->line_number++;
+      r->at_line_start = false;
+      if (first == '[' && tags_allowed) {
+        read_tag_line(r);
+        return PGN_TAG;
+      }
+      if (first == ' ' || first == '\t' || first == '\n' || first == '\r' || first == '\v' ||
+          first == '\f') {
+        skip_rest_of_line(r);
+        continue;
+      }
+    }
+    int c = next_byte(r);
+    if (c == EOF) {
+      r->at_line_start = true;
+      return PGN_END;
+    }
+    if (c == '\n') {
+      r->at_line_start = true;
+      continue;
+    }
+    if (is_token_break(c)) continue;
+    read_token(r, c);
+    return PGN_TOKEN;
+  }
+}

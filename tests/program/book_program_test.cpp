@@ -1,0 +1,132 @@
+// The opening book from the outside: book.dat opened at start-up (sound,
+// missing, damaged), the "book" command, "build" and "merge" into the book
+// the engine reads, and missing arguments and files.
+
+#include <gtest/gtest.h>
+
+#include "../unit/book_helpers.h"
+#include "harness.h"
+
+namespace {
+
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+int count_of(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+const char TABLE_HEADER[] = "  Move   Played     +        -        =     Learn  Sortv\n";
+
+// A book.dat of two white moves (e4 played 4 times, d4 once) and one black
+// reply to e4 (c5).
+std::string small_book() {
+  return raw_book_bytes(sorted({book_entry(key_after("e2e4"), 3, 1, 0, 100),
+                                book_entry(key_after("d2d4"), 1, 0, 0, 100)}),
+                        {book_entry(key_after("e2e4 c7c5"), 2, 0, 0, 100)});
+}
+
+EngineResult run_with_book(const std::string& input, const std::string& book_bytes) {
+  EngineOptions options;
+  options.input = input;
+  options.timeout_ms = 60000;
+  options.prepare = [&](const std::string& dir) {
+    if (!book_bytes.empty()) write_text_file(dir + "/book.dat", book_bytes);
+    write_text_file(dir + "/cases.pgn", read_text(data_file("book_cases.pgn")));
+    write_text_file(dir + "/site_b.pgn", read_text(data_file("book_site_b.pgn")));
+  };
+  EngineResult run = run_engine_program(options);
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.errors, "");
+  return run;
+}
+
+TEST(BookProgram, StartUpOpensTheBookAndTheBookCommandShowsIt) {
+  EngineResult run =
+      run_with_book("book\nbook off\nbook\nbook on\ne2e4\nbook new\nbook\nquit\n", small_book());
+  // "book" before "off", then after e4 (the word after "book" is taken).
+  EXPECT_EQ(count_of(run.output, TABLE_HEADER), 2) << run.output;
+  EXPECT_TRUE(contains(run.output, " e2-e4        4   75.00%   25.00%    0.00%    100 "));
+  EXPECT_TRUE(contains(run.output, " d2-d4        1  100.00%    0.00%    0.00%    100 "));
+  EXPECT_TRUE(contains(run.output, " c7-c5        2  100.00%    0.00%    0.00%    100 "))
+      << run.output;
+  EXPECT_FALSE(contains(run.output, "Error"));
+}
+
+TEST(BookProgram, NoBookOrADamagedOne) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* startup_message;
+  };
+  std::string damaged = small_book();
+  // One byte short of its last record.
+  damaged.resize(damaged.size() - 1);
+  const Case cases[] = {
+      {"none", "", nullptr},
+      {"damaged", damaged,
+       "Book book.dat damaged (header counts 2 and 1 need 56 bytes, the file has 55): not used\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineResult run = run_with_book("book\nbook on\nbook\nquit\n", c.bytes);
+    EXPECT_FALSE(contains(run.output, TABLE_HEADER)) << run.output;
+    if (c.startup_message) {
+      EXPECT_TRUE(contains(run.output, c.startup_message)) << run.output;
+    } else {
+      EXPECT_FALSE(contains(run.output, "Book ")) << run.output;
+    }
+  }
+}
+
+TEST(BookProgram, BuildAndMergeIntoTheOpenBookAreReadAtOnce) {
+  // The engine starts with the small book, builds the fixture's book over
+  // it (e4 and d4 for white, d4 with learn 0), then merges two books into
+  // book.dat again. A build leaves the game at its last game's end: "new"
+  // goes back to the start.
+  EngineResult run = run_with_book(
+      "build cases.pgn book.dat 100 3 both\nnew\nbook\n"
+      "build cases.pgn white.bin 100 3 white\n"
+      "build site_b.pgn b.bin 1000 10 both\n"
+      "merge white.bin b.bin book.dat 1 0.5\nnew\nbook\nquit\n",
+      small_book());
+  EXPECT_EQ(count_of(run.output, "Finished\n"), 4) << run.output;
+  EXPECT_TRUE(
+      contains(run.output, "\nw_positions 2\nb_positions 3\nSorting...\nWriting...\nFinished\n"));
+  // The first table is the built book's: e4 twice with learn 400.
+  size_t first = run.output.find(TABLE_HEADER);
+  ASSERT_NE(first, std::string::npos) << run.output;
+  EXPECT_TRUE(
+      contains(run.output.substr(first), " e2-e4        2   50.00%    0.00%   50.00%    400 "));
+  EXPECT_TRUE(contains(run.output.substr(first),
+                       " d2-d4        2   50.00%   50.00%    0.00%      0      0\n"));
+  EXPECT_TRUE(contains(run.output, "2 0 positions from white.bin\n"));
+  EXPECT_TRUE(contains(run.output, " positions  to  book.dat\nFinished\n"));
+  // The second table is the merged book's: e4 and d4 in both inputs (the
+  // site games' learn values halved), Nf3 from the site games only.
+  size_t second = run.output.find(TABLE_HEADER, first + 1);
+  ASSERT_NE(second, std::string::npos) << run.output;
+  std::string merged = run.output.substr(second);
+  EXPECT_TRUE(contains(merged, " e2-e4        4   50.00%   25.00%   25.00%    450 ")) << merged;
+  EXPECT_TRUE(contains(merged, " d2-d4        4   75.00%   25.00%    0.00%     50 ")) << merged;
+  EXPECT_TRUE(contains(merged, "Ng1-f3        2  100.00%    0.00%    0.00%     50 ")) << merged;
+  EXPECT_EQ(read_raw_book(run.dir.path + "/book.dat").sound, true);
+}
+
+TEST(BookProgram, MissingArgumentsAndFiles) {
+  EngineResult run = run_with_book(
+      "build cases.pgn out.bin 100 3\nmerge a.bin b.bin c.bin 1\n"
+      "build nowhere.pgn out.bin 100 3 both\nquit\n",
+      "");
+  EXPECT_TRUE(contains(run.output, "Error (missing argument): build\n"));
+  EXPECT_TRUE(contains(run.output, "Error (missing argument): merge\n"));
+  EXPECT_TRUE(contains(run.output,
+                       "Error (cannot open PGN file, No such file or directory): nowhere.pgn\n"));
+  EXPECT_FALSE(file_exists(run.dir.path + "/out.bin"));
+}
+
+}  // namespace
