@@ -30,3 +30,12 @@ int evaluate_full(SearchBlock* b) {
 int evaluate(SearchBlock* b) { return evaluate_full(b); }
 bool probe_eval_hash(SearchBlock*, u64, int*) { return false; }
 void store_eval_hash(SearchBlock*, u64, int) {}
+
+// Until the thread pool is merged: record 0 searches its block directly.
+#include "search/node_search.h"
+#include "search/records.h"
+void search_on_main_thread() {
+  SearchBlock* b = thread_records[0]->active_block;
+  b->split_ply = b->ply;
+  search_nodes(b, true);
+}
