@@ -39,5 +39,3 @@ void search_on_main_thread() {
   b->split_ply = b->ply;
   search_nodes(b, true);
 }
-// Replaced by the real node search as soon as it is defined.
-__attribute__((weak)) void search_nodes(SearchBlock* b, bool) { b->cur_ply_rec->best_score = 0; }

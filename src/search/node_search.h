@@ -5,6 +5,11 @@
 
 #include "board/position.h"
 
+// Scores beyond this (either sign) are mates found by the search, with at
+// most MAX_PLY plies to go. A static evaluation never comes near them, so
+// static pruning decisions are not taken against such a bound.
+enum { MATE_BOUND = MATE_SCORE - 40 * MAX_PLY };
+
 // Searches block b from its current ply without recursion. With enter set,
 // a new node starts at that ply (its PlyRecord prepared by the caller:
 // alpha, beta, depth, node_type, search_state, extended, reduction);
