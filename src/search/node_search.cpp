@@ -100,14 +100,12 @@ Step enter_node(SearchBlock* b) {
   }
 
   // Close to the horizon a position far outside the window is settled by
-  // its static value (confirmed by captures when it is below alpha). Not
-  // after a null move, an extended move, or on the principal variation.
-  // Against a window that asks for a mate, or for escaping one, a static
-  // value proves nothing: such nodes are searched.
-  if (d <= 16 && !answers_null_move(b) && r->extended == 0 && r->node_type != PV_NODE) {
+  // its static value (confirmed by captures when it is below alpha).
+  if (static_futility_applies(b)) {
     const int e = evaluate(b);
-    const int64_t whole = (d >> 2) - 1;
-    const int64_t m = 50 * whole * whole + (int64_t)futility_margin;
+    const long long m = static_futility_margin(d);
+    // Against a window that asks for a mate, or for escaping one, a static
+    // value proves nothing: such nodes are searched.
     if (e + m < r->alpha && r->alpha < MATE_BOUND) {
       // The capture search may raise alpha: the node's window is kept.
       const int alpha = r->alpha, beta = r->beta;
@@ -162,8 +160,7 @@ Step enter_node(SearchBlock* b) {
 Step try_null_move(SearchBlock* b) {
   PlyRecord* r = b->cur_ply_rec;
   int e = 0;
-  if (in_check(b) || r->hash_result == PROBE_AVOID_NULL || r->depth < 8 || r->node_type == PV_NODE ||
-      b->piece_material[b->player] == 0 || (e = evaluate(b)) < r->beta) {
+  if (!null_move_applies(b, &e)) {
     r->search_state = IID_CHECK;
     return ENTER_NODE;
   }
@@ -177,8 +174,7 @@ Step try_null_move(SearchBlock* b) {
   c->reduction = 0;
   c->alpha = -r->beta;
   c->beta = 1 - r->beta;
-  const int reduction = 2 * std::min(3, (e - r->beta) / 32);
-  c->depth = r->depth - 16 - reduction;
+  c->depth = null_move_depth(r->depth, e, r->beta);
   // With little material the reply may pass as well (zugzwang), but never
   // three passes in a row.
   c->search_state = b->piece_material[b->player] < 10 && !null_reply ? TRY_NULL : SEARCH_MOVES;
@@ -226,7 +222,7 @@ void restart_move_loop(SearchBlock* b, PlyRecord* r) {
 // Without a move from the table, a shallower search finds one to try first.
 Step iid_check(SearchBlock* b) {
   PlyRecord* r = b->cur_ply_rec;
-  if (use_iid != 0 && r->node_type != ALL_NODE && r->hash_move == 0 && r->depth > 23) {
+  if (iid_applies(r)) {
     save_window(r);
     r->search_state = IID_MOVES;
     r->depth -= r->node_type == PV_NODE ? 8 : 16;
@@ -240,8 +236,7 @@ Step iid_check(SearchBlock* b) {
 // against a bound just below its score.
 Step singular_check(SearchBlock* b) {
   PlyRecord* r = b->cur_ply_rec;
-  if (use_singular != 0 && r->node_type != ALL_NODE && r->hash_move != 0 && r->hash_depth > 23 &&
-      r->hash_result == PROBE_SHALLOW_CUT) {
+  if (singular_test_applies(r)) {
     save_window(r);
     r->search_state = SINGULAR_MOVES;
     r->depth = r->hash_depth - 8;
@@ -397,6 +392,40 @@ Step resume_state(SearchBlock* b) {
 }
 
 }  // namespace
+
+long long static_futility_margin(int depth) {
+  const long long whole = (depth >> 2) - 1;
+  return 50 * whole * whole + (long long)futility_margin;
+}
+
+// Not after a null move, an extended move, or on the principal variation.
+bool static_futility_applies(const SearchBlock* b) {
+  const PlyRecord* r = b->cur_ply_rec;
+  return r->depth <= 16 && !answers_null_move(b) && r->extended == 0 && r->node_type != PV_NODE;
+}
+
+bool null_move_applies(SearchBlock* b, int* eval) {
+  const PlyRecord* r = b->cur_ply_rec;
+  if (in_check(b) || r->hash_result == PROBE_AVOID_NULL || r->depth < 8 || r->node_type == PV_NODE ||
+      b->piece_material[b->player] == 0)
+    return false;
+  *eval = evaluate(b);
+  return *eval >= r->beta;
+}
+
+int null_move_depth(int depth, int eval, int beta) {
+  // eval >= beta here; both are scores, so the difference cannot overflow.
+  return depth - 16 - 2 * std::min(3, (eval - beta) / 32);
+}
+
+bool iid_applies(const PlyRecord* r) {
+  return use_iid != 0 && r->node_type != ALL_NODE && r->hash_move == 0 && r->depth > 23;
+}
+
+bool singular_test_applies(const PlyRecord* r) {
+  return use_singular != 0 && r->node_type != ALL_NODE && r->hash_move != 0 && r->hash_depth > 23 &&
+         r->hash_result == PROBE_SHALLOW_CUT;
+}
 
 void search_nodes(SearchBlock* b, bool enter) {
   Step step = enter ? ENTER_NODE : RESUME_STATE;

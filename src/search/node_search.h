@@ -20,6 +20,23 @@ enum { MATE_BOUND = MATE_SCORE - 40 * MAX_PLY };
 void search_nodes(SearchBlock* b, bool enter);
 
 bool probe_hash_for_cutoff(SearchBlock* b);
+
+// The decisions a node takes on its way to its moves, by its record and
+// position at the current ply.
+//
+// Static futility close to the horizon: the margin for depth d (1 to 16
+// quarter plies), and whether the node qualifies at all (not on the PV,
+// not after a null move, not extended). The margin is taken in 64 bits:
+// the option may hold any value.
+long long static_futility_margin(int depth);
+bool static_futility_applies(const SearchBlock* b);
+// The null move: true when the node passes, with the evaluation that the
+// test needed in *eval; the depth of the reply.
+bool null_move_applies(SearchBlock* b, int* eval);
+int null_move_depth(int depth, int eval, int beta);
+// Internal iterative deepening, and the singular test of the hash move.
+bool iid_applies(const PlyRecord* r);
+bool singular_test_applies(const PlyRecord* r);
 void update_history(SearchBlock* b, Move m);
 void clear_history(SearchBlock* b);
 

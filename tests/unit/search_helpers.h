@@ -48,3 +48,16 @@ inline int search_to_depth(SearchBlock* b, int plies) {
 
 // The score of giving mate in n moves, from the mating side's view.
 inline int mate_in(int n) { return MATE_SCORE - 80 * n; }
+
+#include "board/notation.h"
+
+// The legal move of b's side to move written as coordinate text.
+inline Move legal_move(SearchBlock* b, const char* text) {
+  Move m = 0;
+  coord_to_move(&m, text);
+  if (!complete_user_move(b, &m)) {
+    ADD_FAILURE() << "no legal move " << text << " in " << fen_of(b);
+    return 0;
+  }
+  return m;
+}
