@@ -1,5 +1,6 @@
-// startup_hooks.cpp - stand-ins for the opening book, the thread pool, the
-// hash tables and the game loops as start-up and the interpreter call them.
+// startup_hooks.cpp - stand-ins for the opening book, the thread pool and the
+// hash tables as start-up and the interpreter call them (the game loops are
+// in game_loop.cpp).
 // Each is an ordinary definition: the code that really provides one must
 // delete its stand-in here, or the link fails on the duplicate, which is
 // safer than a stand-in that silently stays in use.
@@ -36,7 +37,3 @@ void open_book() {}
 
 // No hash tables yet: nothing to empty.
 void clear_hash_tables() {}
-
-// No search yet: the position waits for the next command.
-CommandOutcome run_think_loop() { return COMMAND_GO_ON; }
-CommandOutcome run_analysis_loop() { return COMMAND_GO_ON; }
