@@ -165,6 +165,9 @@ Step try_null_move(SearchBlock* b) {
     return ENTER_NODE;
   }
   const bool null_reply = answers_null_move(b);
+  // The reply reads the move that led to it (the bitbase probe does): a
+  // pass, not the move last searched here.
+  r->move = 0;
   make_null_move(b);
   b->ply++;
   b->cur_ply_rec++;
@@ -477,9 +480,12 @@ bool probe_hash_for_cutoff(SearchBlock* b) {
 
 void update_history(SearchBlock* b, Move m) {
   PlyRecord* r = b->cur_ply_rec;
-  const int depth = r->depth;
+  // The credit grows with the square of the depth, held below the halving
+  // threshold so that no depth can overflow an entry.
+  const long long depth = std::max(0, r->depth);
+  const int credit = (int)std::min(depth * depth, 0x7FFFFFLL);
   std::atomic<int>& entry = history_table[move_piece(m)][sq64_of(move_to(m))];
-  const int value = entry.fetch_add(depth * depth, std::memory_order_relaxed) + depth * depth;
+  const int value = entry.fetch_add(credit, std::memory_order_relaxed) + credit;
   // Old merits fade: the whole table is halved once one entry grows large.
   if (value > 0x7FFFFF) {
     for (auto& row : history_table)

@@ -265,6 +265,8 @@ TEST(NodeDecisions, NullMoveCutOffAndItsReply) {
   EXPECT_EQ(b->ply_stack[1].depth, 40 - 16 - 2);
   EXPECT_EQ(b->ply_stack[1].alpha, -(e - 40));
   EXPECT_EQ(b->ply_stack[1].beta, 1 - (e - 40));
+  // The reply knows it answers a pass.
+  EXPECT_EQ(b->ply_stack[0].move, 0u);
 }
 
 TEST(NodeDecisions, FailedNullMoveRevealsAMateThreat) {
@@ -381,6 +383,12 @@ TEST(NodeSearch, HistoryCreditsCutOffsAndHalvesWhenFull) {
   update_history(b.get(), m);
   EXPECT_EQ(history_table[WROOK][sq64_of(A7)].load(), (0x7FFFFF + 1) >> 1);
   EXPECT_EQ(history_table[WKNIGHT][5].load(), 500);
+
+  // A depth far beyond any search still credits a bounded amount.
+  r->depth = 1 << 20;
+  for (int i = 0; i < 3; i++) update_history(b.get(), m);
+  EXPECT_GT(history_table[WROOK][sq64_of(A7)].load(), 0);
+  EXPECT_LE(history_table[WROOK][sq64_of(A7)].load(), 0x7FFFFF);
 
   clear_history(b.get());
   EXPECT_EQ(history_table[WKNIGHT][5].load(), 0);
