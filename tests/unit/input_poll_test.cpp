@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <cstdio>
 
+#include <string>
+
+#include "driver/startup.h"
 #include "search/input_poll.h"
 #include "search/time_control.h"
 
@@ -101,6 +104,45 @@ TEST(InputPoll, NestedLinesRunAndCanStopTheSearch) {
   }
   EXPECT_EQ(abort_search.load(), 0);
   delete b;
+  time_control = saved;
+}
+
+// What a line prints when it runs nested in a search.
+std::string nested_output(const char* text) {
+  SearchBlock* b = new SearchBlock();
+  b->nodes = 0;
+  StdinFeed feed(text);
+  testing::internal::CaptureStdout();
+  check_input(b);
+  delete b;
+  return testing::internal::GetCapturedStdout();
+}
+
+// What the same line prints at the top level.
+std::string top_level_output(const char* line) {
+  char text[256];
+  snprintf(text, sizeof text, "%s", line);
+  testing::internal::CaptureStdout();
+  run_command_text(text, "the input line");
+  return testing::internal::GetCapturedStdout();
+}
+
+TEST(InputPoll, NestedLinesAreReadAsAtTheTopLevel) {
+  const TimeControl saved = time_control;
+  time_control.pondering = 1;
+  abort_search = 0;
+  // A command without its argument reports it and takes nothing more.
+  const std::string missing = nested_output("name\n");
+  EXPECT_EQ(missing, top_level_output("name"));
+  EXPECT_NE(missing.find("missing argument"), std::string::npos);
+  EXPECT_EQ(nested_output("name Bob\n"), top_level_output("name Bob"));
+  // An over-long line is refused whole.
+  std::string long_line(400, 'y');
+  long_line += "\n";
+  const std::string refused = nested_output(long_line.c_str());
+  EXPECT_NE(refused.find("line too long"), std::string::npos);
+  EXPECT_EQ(refused.find("unknown"), std::string::npos);
+  EXPECT_EQ(abort_search.load(), 0);
   time_control = saved;
 }
 
