@@ -41,14 +41,9 @@ enum Step {
   NODE_RETURN      // the node at the current ply is finished
 };
 
-// The table keeps depths in 8 bits: a deeper search is stored as the
-// deepest the entry can say, never wrapped to a shallow one.
-const int MAX_STORED_DEPTH = 255;
-
 void store_node(SearchBlock* b, const PlyRecord* r) {
-  const int depth = std::max(0, std::min(r->depth, MAX_STORED_DEPTH));
-  store_main_hash(b->player, b->hash_key, depth, b->ply, r->bound, r->best_score, r->best_move,
-                  r->mate_threat);
+  store_main_hash(b->player, b->hash_key, hash_store_depth(r->depth), b->ply, r->bound, r->best_score,
+                  r->best_move, r->mate_threat);
 }
 
 // The move into the current node was a null move. The history says so
@@ -395,6 +390,11 @@ Step resume_state(SearchBlock* b) {
 }
 
 }  // namespace
+
+int hash_store_depth(int depth) {
+  const int max_stored_depth = UINT8_MAX;  // HashEntry::depth
+  return std::max(0, std::min(depth, max_stored_depth));
+}
 
 long long static_futility_margin(int depth) {
   const long long whole = (depth >> 2) - 1;

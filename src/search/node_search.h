@@ -21,6 +21,11 @@ void search_nodes(SearchBlock* b, bool enter);
 
 bool probe_hash_for_cutoff(SearchBlock* b);
 
+// The depth a node stores in the table: its own, held to what the entry's
+// 8-bit field can say (a deep search is stored as the deepest entry, never
+// wrapped to a shallow one).
+int hash_store_depth(int depth);
+
 // The decisions a node takes on its way to its moves, by its record and
 // position at the current ply.
 //

@@ -396,6 +396,15 @@ TEST(NodeSearch, HistoryCreditsCutOffsAndHalvesWhenFull) {
   EXPECT_EQ(r->killer2, 0u);
 }
 
+TEST(NodeSearch, StoredDepthIsClampedNotWrapped) {
+  EXPECT_EQ(hash_store_depth(8), 8);
+  EXPECT_EQ(hash_store_depth(255), 255);
+  // 64 plies of 4 units and an extension: 260 would wrap to 4 in 8 bits.
+  EXPECT_EQ(hash_store_depth(260), 255);
+  EXPECT_EQ(hash_store_depth(1 << 20), 255);
+  EXPECT_EQ(hash_store_depth(-3), 0);
+}
+
 TEST(NodeSearch, StopAbandonsTheSearchAtTheNextNodeReturn) {
   BlockPtr b = block_at(quiet_positions[3]);
   prepare_search(b.get());
