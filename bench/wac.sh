@@ -16,7 +16,8 @@ epd=${3:-$here/../shared/data/epd/wac.epd}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-printf 'ht 64\n' > "$work/kelvaro.ini"
+printf '# WAC run\n' > "$work/kelvaro.ini"
 cp "$epd" "$work/suite.epd"
-(cd "$work" && printf 'st %s\nrunsearch suite.epd\nquit\n' "$seconds" | "$engine" > output.txt)
+# No "quit": a line sent after "runsearch" would be read while it searches.
+(cd "$work" && printf 'st %s\nrunsearch suite.epd\n' "$seconds" | "$engine" > output.txt)
 python3 "$here/bench/wac_score.py" "$work/suite.epd" "$work/output.txt"
