@@ -5,10 +5,13 @@
 //   try_null_move / null_move_returned - the null-move search
 //   iid_check, singular_check - internal iterative deepening and the
 //                      singular test, both run through the move loop
-//   next_move / child_returned / no_more_moves - the move loop with its
-//                      re-search ladder for reduced and null-window moves
+//   next_move / child_returned - the move loop with mate and stalemate,
+//                      and the re-search ladder for reduced and
+//                      null-window moves
 //   leave_node       - the table store and the return of a node
 //   search_nodes     - the loop that ties the steps together
+//   the node decisions (static futility, null move, internal deepening,
+//                      singular test), hash_store_depth
 //   probe_hash_for_cutoff, update_history, clear_history
 #include "search/node_search.h"
 
@@ -305,7 +308,8 @@ Step research(SearchBlock* b) {
   return ENTER_NODE;
 }
 
-Step child_returned(SearchBlock* b) {
+// b may change: a node that becomes a split point goes on in another block.
+Step child_returned(SearchBlock*& b) {
   PlyRecord* r = b->cur_ply_rec;
   PlyRecord* c = r + 1;
   const int s = -c->best_score;
@@ -334,7 +338,7 @@ Step child_returned(SearchBlock* b) {
     r->best_move = r->move;
   }
   if (s <= r->alpha) {
-    try_split(b);
+    b = try_split(b);
     return NEXT_MOVE;
   }
   if (s < r->beta) {
@@ -344,7 +348,7 @@ Step child_returned(SearchBlock* b) {
     r->pv[ply] = r->move;
     for (int i = ply + 1; i < c->pv_length; i++) r->pv[i] = c->pv[i];
     r->pv_length = std::max(c->pv_length, ply + 1);
-    try_split(b);
+    b = try_split(b);
     return NEXT_MOVE;
   }
   r->bound = HASH_LOWER;

@@ -2,7 +2,7 @@
 // threads and processes, doing nothing while one thread searches alone.
 #include "search/split_hooks.h"
 
-bool try_split(SearchBlock*) { return false; }
+SearchBlock* try_split(SearchBlock* b) { return b; }
 
 Move take_split_move(SearchBlock*) { return 0; }
 

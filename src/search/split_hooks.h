@@ -7,9 +7,10 @@
 
 #include "board/position.h"
 
-// Offers the node at the current ply to ready threads and idle processes;
-// true when the thread now goes on with the node on another block.
-bool try_split(SearchBlock* b);
+// Offers the node at the current ply to ready threads and idle processes.
+// Returns the block the thread goes on with: b itself, or (when b became a
+// split point) the thread's own worker copy of it, in the same state.
+SearchBlock* try_split(SearchBlock* b);
 
 // The next move of the split point at a worker copy's split ply (it also
 // sets the copy's searched_count); 0 when none is left.
