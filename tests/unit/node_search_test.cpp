@@ -80,8 +80,14 @@ struct SearchResult {
 
 SearchResult fixed_depth_search(const char* fen, int depth) {
   BlockPtr b = block_at(fen);
+  const std::string before = fen_of(b.get());
+  const int hist_ply = b->hist_ply;
   SearchResult r;
   r.score = search_to_depth(b.get(), depth);
+  // A finished search leaves the position as it found it.
+  EXPECT_EQ(fen_of(b.get()), before);
+  EXPECT_EQ(b->hist_ply, hist_ply);
+  EXPECT_EQ(b->ply, 0);
   r.nodes = b->nodes;
   for (int i = 0; i < b->ply_stack[0].pv_length; i++) r.pv += coord(b->ply_stack[0].pv[i]) + " ";
   return r;
