@@ -30,15 +30,16 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 
 OPPONENTS = {
-    # name: (command, is_uci[, engine options])
+    # name: (command, is_uci)
     "fairymax": ("/usr/games/fairymax", False),
     "phalanx": ("/usr/games/phalanx", False),
     # Debian's gnuchess 6.2.7 aborts in xboard mode ("buffer overflow
     # detected" on its first command); its UCI mode works.
     "gnuchess": ("/usr/games/gnuchess -u", True),
-    # Glaurung starts with 7 threads: the match is played at one.
-    "glaurung": ("/usr/games/glaurung", True, "Threads=1"),
-    "toga2": ("/usr/games/toga2", True, "Number of Threads=1"),
+    # Glaurung starts with 7 threads; -smpCores 1 below makes polyglot set
+    # its Threads option to 1.
+    "glaurung": ("/usr/games/glaurung", True),
+    "toga2": ("/usr/games/toga2", True),
 }
 
 # Result comments that mean the game did not end over the board.
@@ -47,7 +48,19 @@ ABNORMAL = re.compile(
     r"unexpected|connection|killed|aborted|lost contact", re.I)
 DEBUG_TROUBLE = re.compile(
     r"Illegal move|illegal move|forfeits|exited unexpectedly|terminated|"
-    r"Error \(|crash|segmentation|core dumped|lost connection", re.I)
+    r"Error \(|crash|segmentation|core dumped|lost connection|overflow", re.I)
+# Lines that only show a protocol word one side does not know (phalanx's
+# "Illegal move: computer", the second word of "name Fairy-Max 5.0b"):
+# noise, unless the word is a move.
+UNKNOWN_WORD = re.compile(r"(?:Error \(unknown command\)|Illegal move): (\S+)")
+MOVE_WORD = re.compile(r"^[a-h][1-8][a-h][1-8][qrbnQRBN]?$")
+
+
+def is_trouble(line):
+    if not DEBUG_TROUBLE.search(line):
+        return False
+    unknown = UNKNOWN_WORD.search(line)
+    return not unknown or bool(MOVE_WORD.match(unknown.group(1)))
 
 
 def parse_tc(text):
@@ -93,7 +106,12 @@ def main():
     parser.add_argument("--out", default=None)
     parser.add_argument("--stall", type=int, default=600,
                         help="seconds without a finished game before it counts as stalled")
+    parser.add_argument("--report-only", action="store_true",
+                        help="only report on the games already in --out")
     args = parser.parse_args()
+    if args.report_only:
+        report(args, os.path.abspath(args.out), time.time(), False, 0)
+        return
 
     engine = os.path.abspath(args.engine)
     if not os.access(engine, os.X_OK):
@@ -110,8 +128,7 @@ def main():
     pgn = os.path.join(out, "games.pgn")
     debug = os.path.join(out, "debug.txt")
 
-    command, uci = OPPONENTS[args.opponent][:2]
-    options = OPPONENTS[args.opponent][2:]
+    command, uci = OPPONENTS[args.opponent]
     xboard = ["xvfb-run", "-a", "/usr/games/xboard", "-noGUI",
               "-fcp", engine, "-fd", kdir, "-fn", "Kelvaro",
               "-scp", command, "-sd", odir,
@@ -123,8 +140,6 @@ def main():
               "-saveSettingsOnExit", "false"] + parse_tc(args.tc)
     if uci:
         xboard += ["-sUCI"]
-    if options:
-        xboard += ["-sOptions", options[0]]
     start = time.time()
     env = dict(os.environ, PATH=os.environ.get("PATH", "") + ":/usr/games")
     proc = subprocess.Popen(xboard, cwd=out, env=env, stdout=subprocess.DEVNULL,
@@ -152,6 +167,12 @@ def main():
                 os.killpg(proc.pid, signal.SIGKILL)
                 proc.wait()
 
+    report(args, out, start, stalled, last_count)
+
+
+def report(args, out, start, stalled, last_count):
+    pgn = os.path.join(out, "games.pgn")
+    debug = os.path.join(out, "debug.txt")
     wins = draws = losses = 0
     abnormal = []
     games = games_of(pgn) if os.path.exists(pgn) else []
@@ -171,7 +192,7 @@ def main():
     if os.path.exists(debug):
         with open(debug, errors="replace") as f:
             for line in f:
-                if DEBUG_TROUBLE.search(line):
+                if is_trouble(line):
                     trouble.append(line.rstrip()[:200])
     score = wins + draws / 2
     played = wins + draws + losses
