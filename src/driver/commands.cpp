@@ -22,6 +22,8 @@
 #include "driver/commands_hash.h"
 #include "driver/commands_eval.h"
 #include "driver/commands_book.h"
+#include "driver/commands_tools.h"
+#include "driver/game_loop.h"
 #include "driver/output.h"
 #include "driver/startup.h"
 #include "driver/startup_hooks.h"
@@ -231,6 +233,7 @@ static CommandOutcome command_result(CommandCall* call) {
 }
 
 static CommandOutcome command_quit(CommandCall*) {
+  stop_search_for_exit();
   terminate_processes();
   print_message("Bye Bye\n");
   finalize_and_exit(0);
@@ -247,6 +250,8 @@ static CommandOutcome command_new(CommandCall*) {
   set_start_position(&game_block);
   game_result = RESULT_NONE;
   engine_side = BLACK;
+  // A new game: the last game's bad scores say nothing about this one.
+  resign_count = 0;
   return COMMAND_GO_ON;
 }
 
@@ -519,6 +524,7 @@ const CommandRow command_table[] = {
     // The words after "option" (NAME=VALUE) run as the command NAME.
     {"option", command_nothing},
     {"?", command_move_now},
+    {".", command_status},
     {"accepted", command_skip_one},
     {"rejected", command_skip_one},
     {"name", command_name},
@@ -570,26 +576,38 @@ const CommandRow command_table[] = {
     {"perft", command_perft},
     {"score", command_score},
     {"runeval", command_runeval},
+    {"runsearch", command_runsearch},
     {nullptr, nullptr},
 };
 
 // ---------------------------------------------------------------------------
 // Moves and the interpreter
 
-// A word that is no command: a move of the game, when it is a legal one.
-static CommandOutcome command_move(const char* word) {
-  Move m = 0;
-  if (!coord_to_move(&m, word) || !complete_user_move(&game_block, &m)) {
+// Plays the word as a move of the game; false (and the reason printed) when
+// it is none.
+static bool play_user_move(const char* word, Move* m) {
+  *m = 0;
+  if (!coord_to_move(m, word) || !complete_user_move(&game_block, m)) {
     print_message("Error (unknown command): %s\n", word);
-    return COMMAND_GO_ON;
+    return false;
   }
   // The history above the game's last move is the search's.
   if (game_block.hist_ply >= MAX_GAME_PLY) {
     print_message("Error (game too long, %d half-moves): %s\n", (int)MAX_GAME_PLY, word);
-    return COMMAND_GO_ON;
+    return false;
   }
-  make_move(&game_block, m);
-  return COMMAND_START_LOOP;
+  make_move(&game_block, *m);
+  return true;
+}
+
+// A word that is no command: a move of the game, when it is a legal one.
+// While the engine ponders it is the opponent's answer, and the line ends.
+static CommandOutcome command_move(const char* word) {
+  Move m = 0;
+  bool played = play_user_move(word, &m);
+  if (time_control.ponder_move_search && commands_nested())
+    return answer_opponent_move(played ? m : 0);
+  return played ? COMMAND_START_LOOP : COMMAND_GO_ON;
 }
 
 static const CommandRow* find_command(const char* word) {
@@ -616,6 +634,8 @@ static bool run_command_list(char** tokens) {
     // A changed position stops a running analysis search, which then starts
     // over on it; at the top level no search runs and the list goes on.
     if (analysis_mode && commands_nested() && game_block.hash_key != entry_key) return false;
+    // A search whose move could no longer be played stops at once.
+    if (commands_nested() && running_search_is_moot()) return false;
     // A search starts only from the top level: one already running keeps
     // the block it searches.
     if (outcome == COMMAND_START_LOOP && game_result == RESULT_NONE && !commands_nested()) {

@@ -14,6 +14,7 @@
 #include "driver/startup_hooks.h"
 #include "eval/bitbase.h"
 #include "eval/evaluation.h"
+#include "search/bitbase_probe.h"
 #include "search/records.h"
 
 namespace {

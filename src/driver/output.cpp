@@ -17,6 +17,7 @@ std::atomic<unsigned char> log_on{0};
 FILE* log_file = nullptr;
 char log_path[64];
 int start_time = 0;
+std::atomic<int> input_at_end{0};
 
 enum { LOG_FILE_COUNT = 1000 };
 
@@ -151,7 +152,10 @@ long read_whole_line(FILE* stream, char* buffer, long size) {
 
 bool read_input_line(char* buffer) {
   long length = read_whole_line(stdin, buffer, INPUT_LINE_SIZE);
-  if (length < 0) return false;
+  if (length < 0) {
+    input_at_end = 1;
+    return false;
+  }
   if (length <= INPUT_LINE_SIZE - 1) {
     print_log("<%012d>%s", ms_since(start_time), buffer);
     return true;

@@ -30,6 +30,10 @@ int get_time_ms();
 inline int ms_since(int earlier) { return (int)((uint32_t)get_time_ms() - (uint32_t)earlier); }
 int get_processor_count();
 
+// Set once read_input_line has met the end of standard input: nobody is
+// left to send a command, so no search may wait for one.
+extern std::atomic<int> input_at_end;
+
 // Reads one line of standard input (at most INPUT_LINE_SIZE - 1 characters
 // and its line end) into buffer, which holds INPUT_LINE_SIZE bytes, and logs
 // it with a time stamp. False at the end of input. A longer line is refused

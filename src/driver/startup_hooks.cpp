@@ -1,5 +1,5 @@
-// startup_hooks.cpp - stand-ins for the cluster's message service, the
-// bitbase probe and the game loops as start-up and the interpreter call them.
+// startup_hooks.cpp - stand-in for the cluster's message service as start-up
+// and the thread pool call it.
 // Each is an ordinary definition: the code that really provides one must
 // delete its stand-in here, or the link fails on the duplicate, which is
 // safer than a stand-in that silently stays in use.
@@ -29,25 +29,3 @@ void serve_cluster_messages(ThreadRecord* record) {
   }
 }
 
-// The probe call as the bitbase library takes it: the side to move, both
-// kings, then up to three men as (piece code, sq64) in a fixed order of
-// codes, pawns first; unused pairs (0, 0).
-bool probe_bitbase(SearchBlock* b, int* score) {
-  static const int order[10] = {WPAWN, WKNIGHT, WBISHOP, WROOK, WQUEEN, BPAWN, BKNIGHT, BBISHOP, BROOK, BQUEEN};
-  int men[6] = {0, 0, 0, 0, 0, 0};
-  int filled = 0;
-  for (int code : order) {
-    for (PieceListNode* n = b->piece_list[code]; n && filled < 3; n = n->next) {
-      men[2 * filled] = code;
-      men[2 * filled + 1] = sq64_of(n->sq);
-      filled++;
-    }
-  }
-  *score = probe_vorn_fn(b->player, sq64_of(b->piece_list[WKING]->sq), sq64_of(b->piece_list[BKING]->sq), men[0],
-                         men[1], men[2], men[3], men[4], men[5]);
-  return *score != 99999;
-}
-
-// No search yet: the position waits for the next command.
-CommandOutcome run_think_loop() { return COMMAND_GO_ON; }
-CommandOutcome run_analysis_loop() { return COMMAND_GO_ON; }

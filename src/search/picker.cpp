@@ -99,7 +99,7 @@ void score_quiet_moves(PlyRecord* r, int start) {
       score = SCORE_CASTLING;
     } else {
       int p = move_piece(m), from = move_from(m), to = move_to(m);
-      score = history_table[p][sq64_of(to)] +
+      score = history_table[p][sq64_of(to)].load(std::memory_order_relaxed) +
               2 * (piece_square_value[p][to] - piece_square_value[p][from]) - SCORE_QUIET_BASE;
     }
     r->scores[i] = score;
@@ -123,7 +123,8 @@ void score_evasions(const SearchBlock* b, PlyRecord* r, Move hash_move, Move k1,
       int s = static_exchange_eval(b, m);
       score = s >= 0 ? s : s - SCORE_EVASION_BASE;
     } else {
-      score = history_table[move_piece(m)][sq64_of(move_to(m))] - SCORE_EVASION_BASE;
+      score = history_table[move_piece(m)][sq64_of(move_to(m))].load(std::memory_order_relaxed) -
+              SCORE_EVASION_BASE;
     }
     r->scores[i] = score;
   }

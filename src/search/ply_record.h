@@ -59,8 +59,9 @@ struct PlyRecord {
   Move pv[MAX_PLY];
 };
 
-// Shared by all search threads without a lock: a late or lost update costs
-// only ordering quality or a few extra nodes.
-extern int history_table[14][64];
+// Shared by all search threads without a lock. The history entries are
+// relaxed atomics: threads may lose one another's updates (which costs only
+// ordering quality), but no access is a data race.
+extern std::atomic<int> history_table[14][64];
 extern std::atomic<int> abort_search;
 extern std::atomic<int> poll_interval_nodes;

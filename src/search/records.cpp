@@ -9,7 +9,7 @@ ThreadRecord* thread_records[MAX_THREADS];
 SearchBlock game_block;
 SearchBlock* main_block;
 
-int history_table[14][64];
+std::atomic<int> history_table[14][64];
 std::atomic<int> abort_search;
 std::atomic<int> poll_interval_nodes;
 

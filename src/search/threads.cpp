@@ -14,19 +14,13 @@
 #include "driver/output.h"
 #include "platform/platform.h"
 #include "search/cluster.h"
+#include "search/node_search.h"
 #include "search/records.h"
-
-// The node search: searches block b from its current ply without
-// recursion; with enter set a new node starts at that ply, otherwise the
-// node there resumes in its search_state. Returns when the node at
-// b->split_ply is finished, or as soon as a node returns while b->stopped
-// or abort_search is set.
-void search_nodes(SearchBlock* b, bool enter);
 
 std::atomic<int> thread_count{1};
 std::atomic<int> ready_thread_count{0};
 std::atomic<int> worker_started{0};
-std::atomic<bool> search_running{false};
+std::atomic<int> search_running{SEARCH_NONE};
 
 // A released slot's thread leaves its work loop when it next finds itself
 // without work; the state word has no value for "end".

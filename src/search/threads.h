@@ -15,9 +15,19 @@ extern std::atomic<int> ready_thread_count;
 // The start-up hand-shake with a new worker: 0 while it builds its record,
 // 1 once the record is published, -1 when it could not be built.
 extern std::atomic<int> worker_started;
-// Set by the game loop for as long as a search runs. Tables and thread
-// records are neither freed nor replaced while it is set.
-extern std::atomic<bool> search_running;
+// What the search running on main_block is for, set by the game loop for
+// as long as a search runs; SEARCH_NONE between searches. Tables and thread
+// records are neither freed nor replaced while it is set, and commands that
+// arrive nested inside a search read it.
+enum SearchKind {
+  SEARCH_NONE = 0,
+  SEARCH_OWN = 1,          // the engine's move, under its clock
+  SEARCH_PONDER_MOVE = 2,  // a short search for the opponent's likely move
+  SEARCH_PONDER = 3,       // on the opponent's time, after the predicted move
+  SEARCH_ANALYSIS = 4,     // analysis mode, without end
+  SEARCH_TOOL = 5          // a test run ("runsearch")
+};
+extern std::atomic<int> search_running;
 
 // The work loop of a search thread on its record. Thread 0 returns when its
 // root block's node is done; a worker returns only when its slot is

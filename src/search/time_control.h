@@ -3,6 +3,7 @@
 // sets by name and the search reads.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 // fixed_time when no fixed time per move is set (2^24 ms).
@@ -26,6 +27,23 @@ extern TimeControl time_control;
 
 // Writes the start values into tc; target_time and max_time are left alone.
 void init_time_control(TimeControl* tc);
+
+// The clock of the running search: when it started (get_time_ms), and how
+// far its root has failed low (2 just failed, decaying to 0). While
+// root_fail_low is not 0 the search does not stop at the target time.
+// Both are written by the root search on the main thread.
+extern int search_start_ms;
+extern std::atomic<int> root_fail_low;
+
+// Sets target_time and max_time for the next search from "st", "sd" or the
+// clocks, and prints the line that tells which. hply is the half-move count
+// of the position searched.
+void set_move_time(TimeControl* tc, int hply);
+
+// The clock-based share: what is left (minus a safety reserve) spread over
+// the moves still to play in this control, or over a notional 35 or 40
+// moves when the whole game is on the clock.
+void allocate_move_time(TimeControl* tc, int hply);
 
 // The search options (any value is stored; the announced ranges are advice).
 extern int use_iid;

@@ -36,8 +36,12 @@ class PickerTest : public ::testing::Test {
   }
   // The history table is process-wide: every test starts and ends with it
   // cleared.
-  void SetUp() override { memset(history_table, 0, sizeof history_table); }
-  void TearDown() override { memset(history_table, 0, sizeof history_table); }
+  void SetUp() override { zero_history(); }
+  void TearDown() override { zero_history(); }
+  static void zero_history() {
+    for (auto& row : history_table)
+      for (auto& entry : row) entry = 0;
+  }
 };
 
 // A position with more men than a FEN may hold, white to move, no castling:

@@ -71,7 +71,7 @@ class ThreadPool : public testing::Test {
     bytes_at_start = hash_table_bytes();
   }
   void TearDown() override {
-    search_running = false;
+    search_running = SEARCH_NONE;
     counting_output(1);
     EXPECT_EQ(thread_count, 1);
     EXPECT_EQ(ready_thread_count, 0);
@@ -248,7 +248,7 @@ TEST_F(ThreadPool, SharedTableUnderSeveralThreads) {
 // Requests while a search runs
 
 TEST_F(ThreadPool, SizeAndThreadRequestsDuringASearchWaitForItsEnd) {
-  search_running = true;
+  search_running = SEARCH_OWN;
   HashEntry* table_before = thread_records[0]->hash_tab[0];
   EXPECT_EQ(output_of("ht 1 pht 2 mt 3 eht 0"), "");
   EXPECT_EQ(thread_count, 1);
@@ -265,7 +265,7 @@ TEST_F(ThreadPool, SizeAndThreadRequestsDuringASearchWaitForItsEnd) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(hash_mask, 255);
 
-  search_running = false;
+  search_running = SEARCH_NONE;
   testing::internal::CaptureStdout();
   apply_pending_resizes();
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
@@ -294,14 +294,14 @@ TEST_F(ThreadPool, ClearingDuringASearchEmptiesTheMainTableAtOnceAndTheRestAfter
   store_main_hash(WHITE, 0x1234, 8, 0, HASH_EXACT, 1, 2, 0);
   r->pawn_hash_tab[3].key = 0x55;
   r->eval_hash_tab[3].check = 0x66;
-  search_running = true;
+  search_running = SEARCH_OWN;
   output_of("clear_hash");
   int score = 0, threat = 0, depth = 0;
   Move move = 0;
   EXPECT_EQ(probe_main_hash(WHITE, 0x1234, 8, 0, &score, &move, -1, 1, &threat, &depth), PROBE_MISS);
   EXPECT_EQ(r->pawn_hash_tab[3].key, 0x55u);
   EXPECT_EQ(r->eval_hash_tab[3].check, 0x66u);
-  search_running = false;
+  search_running = SEARCH_NONE;
   apply_pending_resizes();
   EXPECT_EQ(r->pawn_hash_tab[3].key, 0u);
   EXPECT_EQ(r->eval_hash_tab[3].check, 0u);

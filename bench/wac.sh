@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Tactics: runs "runsearch" over the Win-at-Chess suite with a fixed time per
+# position and counts the positions whose best move is one of the "bm"
+# moves (or none of the "am" moves). Prints each miss and the total.
+#
+# usage: bench/wac.sh [seconds per position] [path/to/kelvaro] [epd file]
+#        (defaults: 1, build/kelvaro, ../shared/data/epd/wac.epd)
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:-1}
+engine=${2:-$here/build/kelvaro}
+epd=${3:-$here/../shared/data/epd/wac.epd}
+[ -f "$epd" ] || epd=/work/shared/data/epd/wac.epd
+[ -x "$engine" ] || { echo "no engine at $engine (build it first)"; exit 1; }
+[ -f "$epd" ] || { echo "no EPD file at $epd"; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+printf '# WAC run\n' > "$work/kelvaro.ini"
+cp "$epd" "$work/suite.epd"
+# No "quit": a line sent after "runsearch" would be read while it searches.
+(cd "$work" && printf 'st %s\nrunsearch suite.epd\n' "$seconds" | "$engine" > output.txt)
+python3 "$here/bench/wac_score.py" "$work/suite.epd" "$work/output.txt"

@@ -1,0 +1,113 @@
+// think_test.cpp - the pieces of the root search that can be checked on a
+// block alone: the score a thinking line shows, and the root message that
+// tells the other processes the position (how far it unwinds, and that it
+// replays to the same position).
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "board/notation.h"
+#include "search/think.h"
+#include "test_blocks.h"
+
+namespace {
+
+void play(SearchBlock* b, const char* text) {
+  Move m = 0;
+  ASSERT_TRUE(coord_to_move(&m, text) && complete_user_move(b, &m)) << text;
+  make_move(b, m);
+}
+
+// The position the message describes: its FEN with its moves made.
+u64 replayed_key(const InitMessage& message) {
+  BlockPtr b = block_at(message.fen);
+  for (int i = 0; i < message.count; i++) {
+    if (message.moves[i] == 0) {
+      make_null_move(b.get());
+    } else {
+      make_move(b.get(), (Move)message.moves[i]);
+    }
+  }
+  return b->hash_key;
+}
+
+TEST(PrintedScore, MatesShowAsPliesToMateFromTenThousand) {
+  struct Case {
+    int score, ply, printed;
+  } cases[] = {
+      {20000 - 80, 0, 9998},       // mate given at ply 1
+      {-(20000 - 120), 0, -9997},  // mated at ply 2
+      {20000 - 40, 0, 9999},       // mate given at the root's own move
+      {20000 - 40 * 4, 2, 9988},   // seen from ply 2
+      {17440, 0, 17440},           // the bound itself is no mate
+      {-17440, 0, -17440},
+      {17441, 0, 9937},
+      {35, 0, 35},
+      {-20000, 0, -10000},  // no score at all
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(printed_score(c.score, c.ply), c.printed) << c.score << " at ply " << c.ply;
+  }
+}
+
+TEST(RootMessage, UnwindsTheHalfMovesSinceTheLastCaptureOrPawnMove) {
+  BlockPtr b = block_at("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  for (const char* m : {"e2e4", "d7d5", "e4d5", "g8f6", "g1f3"}) play(b.get(), m);
+  const std::string before = fen_of(b.get());
+  const u64 key = b->hash_key;
+  static InitMessage message;
+  build_init_message(b.get(), &message);
+  // fifty is 2 after the capture and two knight moves: the message starts
+  // before the capture, the last position a repetition test can reach.
+  EXPECT_EQ(message.count, 3);
+  EXPECT_STREQ(message.fen, "rnbqkbnr/ppp1pppp/8/3p4/4P3/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 2");
+  EXPECT_EQ(replayed_key(message), key);
+  // The block is back in its own position, history included.
+  EXPECT_EQ(fen_of(b.get()), before);
+  EXPECT_EQ(b->hist_ply, 5);
+}
+
+TEST(RootMessage, NeverUnwindsBelowTheGamesFirstRecordedPly) {
+  // A set-up position whose counters promise a long history that was
+  // never recorded here.
+  const char* fen = "4k3/8/8/8/8/8/8/4K2R b K - 90 50";
+  BlockPtr b = block_at(fen);
+  static InitMessage message;
+  build_init_message(b.get(), &message);
+  EXPECT_EQ(message.count, 0);
+  EXPECT_STREQ(message.fen, fen);
+  play(b.get(), "e8d7");
+  play(b.get(), "h1h7");
+  build_init_message(b.get(), &message);
+  EXPECT_EQ(message.count, 2);
+  EXPECT_STREQ(message.fen, fen);
+  EXPECT_EQ(replayed_key(message), b->hash_key);
+}
+
+TEST(RootMessage, HoldsAtMostItsMovesAndStillReplaysToTheRoot) {
+  BlockPtr b = block_at("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  const char* cycle[4] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+  for (int i = 0; i < 150; i++) play(b.get(), cycle[i % 4]);
+  ASSERT_EQ(b->fifty, 150);
+  static InitMessage message;
+  memset(&message, 0x55, sizeof message);
+  build_init_message(b.get(), &message);
+  EXPECT_EQ(message.count, (int)INIT_MAX_MOVES);
+  EXPECT_EQ(replayed_key(message), b->hash_key);
+  EXPECT_EQ(b->hist_ply, 150);
+}
+
+TEST(RootMessage, NullMovesInTheHistoryTravelAsZero) {
+  BlockPtr b = block_at("4k3/8/8/8/8/8/8/4K2R w K - 0 1");
+  play(b.get(), "h1h2");
+  make_null_move(b.get());
+  play(b.get(), "h2h3");
+  static InitMessage message;
+  build_init_message(b.get(), &message);
+  ASSERT_EQ(message.count, 3);
+  EXPECT_EQ(message.moves[1], 0);
+  EXPECT_EQ(replayed_key(message), b->hash_key);
+}
+
+}  // namespace
