@@ -14,7 +14,8 @@ using namespace vorn;
 enum { NO_VALUE = 99999, MATE = 20000, PLY_STEP = 40 };
 
 // The tables probes read. A load makes a new set and publishes it whole;
-// an older set is never freed, as a probe may still be reading it.
+// an older set is never freed (the new one keeps it), as a probe may still
+// be reading it.
 static std::atomic<const TableSet*> loaded_set{nullptr};
 
 // Maps the tables found in path (load type 1, 2 or 3: every three- and
@@ -26,6 +27,7 @@ VORN_EXPORT int load_vorn_5men(const char* path, int cache_bytes, int load_type)
   init_board_tables();
   int mapped = 0;
   TableSet* set = load_type > 0 && path ? map_all_tables(path, &mapped) : new TableSet();
+  set->previous = loaded_set.load(std::memory_order_acquire);
   loaded_set.store(set, std::memory_order_release);
   return mapped;
 }

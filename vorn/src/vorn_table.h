@@ -57,6 +57,8 @@ bool decode(int table_id, uint32_t index, int stm, Pos* out);
 // The data of the tables: one array per table and side to move, or null.
 struct TableSet {
   const uint8_t* values[TABLE_COUNT][2];
+  // The set this one replaced (kept, as probes may still read it).
+  const TableSet* previous;
 };
 
 // The stored value of any position in the set, -1 when its table is not

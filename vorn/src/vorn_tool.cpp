@@ -3,8 +3,11 @@
 //
 //   vorn_tool generate DIR [NAME...]   make the missing files in DIR
 //   vorn_tool stats DIR                wins, losses, draws, longest mates
-//   vorn_tool sample DIR COUNT [SEED]  COUNT legal positions per table:
-//                                      "NAME<TAB>FEN<TAB>plies or draw"
+//   vorn_tool sample DIR COUNT [SEED [MAX]]
+//                                      COUNT legal positions per table:
+//                                      "NAME<TAB>FEN<TAB>plies or draw";
+//                                      with MAX only draws and mates in at
+//                                      most MAX plies
 
 #include <cstdio>
 #include <cstdlib>
@@ -78,7 +81,7 @@ static int stats(const std::string& dir) {
   return 0;
 }
 
-static int sample(const std::string& dir, int count, unsigned seed) {
+static int sample(const std::string& dir, int count, unsigned seed, int max_plies) {
   std::mt19937 random(seed);
   for (int id = 0; id < TABLE_COUNT; ++id) {
     const uint8_t* values[2];
@@ -90,6 +93,7 @@ static int sample(const std::string& dir, int count, unsigned seed) {
       int v = values[stm][index];
       Pos p;
       if (v == VALUE_BROKEN || !decode(id, index, stm, &p)) continue;
+      if (max_plies >= 0 && v != VALUE_DRAW && distance_of_value(v) > max_plies) continue;
       char fen[100];
       fen_of(p, fen);
       if (v == VALUE_DRAW)
@@ -108,11 +112,11 @@ int main(int argc, char** argv) {
     return generate_tables(argv[2], names, stderr) ? 0 : 1;
   }
   if (argc == 3 && strcmp(argv[1], "stats") == 0) return stats(argv[2]);
-  if ((argc == 4 || argc == 5) && strcmp(argv[1], "sample") == 0)
-    return sample(argv[2], atoi(argv[3]), argc == 5 ? (unsigned)atoi(argv[4]) : 1u);
+  if (argc >= 4 && argc <= 6 && strcmp(argv[1], "sample") == 0)
+    return sample(argv[2], atoi(argv[3]), argc >= 5 ? (unsigned)atoi(argv[4]) : 1u, argc == 6 ? atoi(argv[5]) : -1);
   fprintf(stderr,
           "usage: vorn_tool generate DIR [NAME...]\n"
           "       vorn_tool stats DIR\n"
-          "       vorn_tool sample DIR COUNT [SEED]\n");
+          "       vorn_tool sample DIR COUNT [SEED [MAX_PLIES]]\n");
   return 2;
 }

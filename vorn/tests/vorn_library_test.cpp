@@ -137,21 +137,21 @@ TEST(VornLibrary, ConcurrentProbesAgree) {
   Library& lib = library();
   ASSERT_NE(lib.load, nullptr);
   lib.load(lib.dir.c_str(), 0, 1);
-  auto sweep = [&](long long* sum) {
-    long long s = 0;
+  auto sweep = [&](unsigned long long* sum) {
+    unsigned long long s = 0;
     for (int wk = 0; wk < 64; ++wk)
       for (int bk = 0; bk < 64; bk += 3)
         for (int r = 0; r < 64; r += 5) {
           int v = lib.probe(wk & 1, wk, bk, BROOK, r, 0, 0, 0, 0);
-          s = s * 31 + v;
+          s = s * 31 + (unsigned)v;
         }
     *sum = s;
   };
-  long long alone = 0;
+  unsigned long long alone = 0;
   sweep(&alone);
-  long long sums[4];
+  unsigned long long sums[4];
   std::vector<std::thread> threads;
-  for (long long& s : sums) threads.emplace_back(sweep, &s);
+  for (unsigned long long& s : sums) threads.emplace_back(sweep, &s);
   for (std::thread& t : threads) t.join();
-  for (long long s : sums) EXPECT_EQ(s, alone);
+  for (unsigned long long s : sums) EXPECT_EQ(s, alone);
 }
