@@ -9,9 +9,9 @@ is compared:
   - a win in n plies should be "mate (n+1)/2", a loss in n plies "mate -n/2";
     a mate stockfish finds shorter than the table's, or for the wrong side,
     or in a position the table calls a draw, is an error;
-  - a longer mate, or no mate at all within the depth, is counted as
-    unconfirmed (stockfish did not see the shortest line; long mates need
-    more depth than a sampling run gives).
+  - a longer mate for the same side counts as "longer", no mate at all
+    within the depth as "no mate": stockfish did not see the shortest line
+    (long mates need more depth than a sampling run gives).
 Exit status 0 without errors, 1 with any, 2 on a setup error.
 """
 import argparse
@@ -64,7 +64,7 @@ class Stockfish:
 
 
 def verdict(table_value, score):
-    """'agree', 'unconfirmed' or an error text."""
+    """'agree', 'longer', 'no mate' or an error text."""
     kind, n = score
     if table_value == "draw":
         if kind == "mate":
@@ -74,18 +74,18 @@ def verdict(table_value, score):
     if plies % 2 == 1:
         want = (plies + 1) // 2
         if kind != "mate":
-            return "unconfirmed"
+            return "no mate"
         if n <= 0 or n < want:
             return "error: table says win in %d plies (mate %d), stockfish mate %d" % (plies, want, n)
-        return "agree" if n == want else "unconfirmed"
+        return "agree" if n == want else "longer"
     want = plies // 2
     if kind != "mate":
-        return "unconfirmed"
+        return "no mate"
     if plies == 0:
         return "agree" if n == 0 else "error: table says mated, stockfish mate %d" % n
     if n > 0 or -n < want:
         return "error: table says loss in %d plies (mate -%d), stockfish mate %d" % (plies, want, n)
-    return "agree" if -n == want else "unconfirmed"
+    return "agree" if -n == want else "longer"
 
 
 def main():
@@ -127,7 +127,7 @@ def main():
     tables = {}
     errors = 0
     for name, fen, value, v in results:
-        t = tables.setdefault(name, {"agree": 0, "unconfirmed": 0, "error": 0})
+        t = tables.setdefault(name, {"agree": 0, "longer": 0, "no mate": 0, "error": 0})
         if v.startswith("error"):
             t["error"] += 1
             errors += 1
@@ -136,8 +136,11 @@ def main():
             t[v] += 1
     for name in sorted(tables, key=lambda n: (len(n), n)):
         t = tables[name]
-        print("%-5s agree %3d  unconfirmed %3d  errors %d" % (name, t["agree"], t["unconfirmed"], t["error"]))
-    print("positions %d, errors %d" % (len(results), errors))
+        print("%-5s agree %3d  longer %3d  no mate %3d  errors %d"
+              % (name, t["agree"], t["longer"], t["no mate"], t["error"]))
+    print("positions %d: agree %d, longer %d, no mate %d, errors %d"
+          % (len(results), sum(t["agree"] for t in tables.values()), sum(t["longer"] for t in tables.values()),
+             sum(t["no mate"] for t in tables.values()), errors))
     return 1 if errors else 0
 
 

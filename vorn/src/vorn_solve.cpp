@@ -142,7 +142,7 @@ SolveResult solve_table(int table_id, const TableSet& known) {
   s.queue.resize(MAX_DISTANCE + 2);
 
   // The first look runs on a few threads: each position is its own.
-  unsigned threads = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
+  unsigned threads = std::max(1u, std::min(3u, std::thread::hardware_concurrency()));
   if (size < 65536) threads = 1;
   for (int stm = 0; stm < 2; ++stm) {
     std::vector<std::vector<std::pair<int, uint32_t>>> pushes(threads);

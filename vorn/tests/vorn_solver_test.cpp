@@ -15,8 +15,8 @@ namespace {
 // Every entry of the table, with what the engine says of its moves: a
 // value equal to the best of its children's values, a draw or a mate at
 // once when there is no move.
-void check_every_entry_by_the_engines_moves(const char* name) {
-  const SmallTables& small = small_tables();
+void check_entries_by_the_engines_moves(const TableSet& set, const char* name, uint32_t stride,
+                                        int least_checked) {
   int id = table_by_name(name);
   ASSERT_GE(id, 0);
   const Table& t = table(id);
@@ -24,8 +24,8 @@ void check_every_entry_by_the_engines_moves(const char* name) {
   ::Move moves[MAX_MOVES];
   int checked = 0, failures = 0;
   for (int stm = 0; stm < 2; ++stm)
-    for (uint32_t index = 0; index < t.size; ++index) {
-      int stored = small.set.values[id][stm][index];
+    for (uint32_t index = stm; index < t.size; index += stride) {
+      int stored = set.values[id][stm][index];
       Pos p;
       if (!decode(id, index, stm, &p) || side_not_to_move_in_check(p)) {
         EXPECT_EQ(stored, VALUE_BROKEN) << name << " index " << index;
@@ -42,7 +42,7 @@ void check_every_entry_by_the_engines_moves(const char* name) {
         bool draw = false;
         for (int i = 0; i < n; ++i) {
           make_move(b.get(), moves[i]);
-          int v = lookup_value(small.set, vorn_pos_of(b.get()));
+          int v = lookup_value(set, vorn_pos_of(b.get()));
           unmake_move(b.get());
           ASSERT_GE(v, 0) << fen;
           if (v == VALUE_DRAW) {
@@ -62,7 +62,7 @@ void check_every_entry_by_the_engines_moves(const char* name) {
       if (stored != expected && ++failures <= 10) ADD_FAILURE() << fen << " stored " << stored << " expected " << expected;
     }
   EXPECT_EQ(failures, 0);
-  EXPECT_GT(checked, 50000);
+  EXPECT_GT(checked, least_checked);
 }
 
 }  // namespace
@@ -70,8 +70,23 @@ void check_every_entry_by_the_engines_moves(const char* name) {
 TEST(VornSolver, EveryThreeMenEntryAgreesWithTheEnginesMoves) {
   for (const char* name : {"KQK", "KRK", "KBK", "KNK", "KPK"}) {
     SCOPED_TRACE(name);
-    check_every_entry_by_the_engines_moves(name);
+    check_entries_by_the_engines_moves(small_tables().set, name, 1, 50000);
   }
+}
+
+// A table of four men with a man on each side: captures lead to tables
+// looked up with the colours swapped (K v KN). Checked on every 61st entry;
+// its longest win is the known 40 moves.
+TEST(VornSolver, RookAgainstKnightAgreesWithTheEnginesMoves) {
+  TableSet set = small_tables().set;
+  int id = table_by_name("KRKN");
+  SolveResult r = solve_table(id, set);
+  ASSERT_TRUE(r.ok);
+  set.values[id][0] = r.values[0].data();
+  set.values[id][1] = r.values[1].data();
+  EXPECT_EQ(r.longest_win[0], 79);
+  EXPECT_EQ(r.longest_loss[1], 80);
+  check_entries_by_the_engines_moves(set, "KRKN", 61, 50000);
 }
 
 // With queen or rook against the bare king, white to move always wins;
