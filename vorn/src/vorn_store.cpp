@@ -134,9 +134,6 @@ bool generate_tables(const std::string& dir, const std::vector<std::string>& nam
     mark_needed(id, needed);
   }
   TableSet known{};
-  std::vector<std::vector<uint8_t>> kept[2];
-  kept[0].resize(TABLE_COUNT);
-  kept[1].resize(TABLE_COUNT);
   auto start = std::chrono::steady_clock::now();
   // Table order is dependency order: each table's successors come first.
   for (int id = 0; id < TABLE_COUNT; ++id) {
@@ -157,10 +154,14 @@ bool generate_tables(const std::string& dir, const std::vector<std::string>& nam
       if (log) fprintf(log, "vorn: cannot write %s\n", table_file(dir, id).c_str());
       return false;
     }
-    kept[0][id].swap(r.values[0]);
-    kept[1][id].swap(r.values[1]);
-    known.values[id][0] = kept[0][id].data();
-    known.values[id][1] = kept[1][id].data();
+    // The tables that follow read this one from its file: mapped pages
+    // cost no memory of the solver's own.
+    if (!map_table(dir, id, values)) {
+      if (log) fprintf(log, "vorn: cannot read back %s\n", table_file(dir, id).c_str());
+      return false;
+    }
+    known.values[id][0] = values[0];
+    known.values[id][1] = values[1];
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     if (log)
       fprintf(log, "vorn: %-5s %10u entries  %6.1fs  longest win %d/%d plies, loss %d/%d (white/black to move)\n",
