@@ -177,6 +177,8 @@ SolveResult solve_table(int table_id, const TableSet& known) {
     }
     std::vector<uint32_t>().swap(at);
   }
+  // A mate longer than a byte can hold is not made a draw in silence.
+  if (!s.queue[MAX_DISTANCE + 1].empty()) return result;
 
   for (int stm = 0; stm < 2; ++stm) {
     result.longest_win[stm] = result.longest_loss[stm] = -1;

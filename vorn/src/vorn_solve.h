@@ -10,7 +10,8 @@
 namespace vorn {
 
 struct SolveResult {
-  bool ok;                        // false: a table it leads to is missing
+  bool ok;                        // false: a table it leads to is missing (or a
+                                  // mate beyond MAX_DISTANCE)
   std::vector<uint8_t> values[2]; // per side to move, as stored
   int longest_win[2];             // longest win in plies per side to move (-1: none)
   int longest_loss[2];            // longest loss in plies per side to move (-1: none)

@@ -147,7 +147,7 @@ bool generate_tables(const std::string& dir, const std::vector<std::string>& nam
     auto t0 = std::chrono::steady_clock::now();
     SolveResult r = solve_table(id, known);
     if (!r.ok) {
-      if (log) fprintf(log, "vorn: %s leads to a table that is missing\n", table(id).name);
+      if (log) fprintf(log, "vorn: %s cannot be solved (a table it leads to is missing)\n", table(id).name);
       return false;
     }
     if (!write_table(dir, id, r.values)) {
