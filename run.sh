@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# run.sh - builds Kelvaro (Release, into build/) and starts the engine in
-# engine/, where it reads kelvaro.ini and writes log/, ready for xboard
-# protocol commands on standard input. Words given to run.sh are passed on
-# to the engine as its command line. Build messages go to standard error.
+# run.sh - builds Kelvaro (Release, into build/) with its endgame-bitbase
+# library (engine/vorn/vornso.so), makes the bitbase tables in engine/vorn/
+# the first time (a few minutes, once), and starts the engine in engine/,
+# where it reads kelvaro.ini and writes log/, ready for xboard protocol
+# commands on standard input. Words given to run.sh are passed on to the
+# engine as its command line. Build messages go to standard error.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -10,7 +12,9 @@ cd "$(dirname "$0")"
 kelvaro_install_deps
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release </dev/null >&2
-cmake --build build --target kelvaro -j"$(nproc)" </dev/null >&2
+cmake --build build --target kelvaro vorn_library -j"$(nproc)" </dev/null >&2
+# Only the missing table files are made; present ones are kept.
+cmake --build build --target vorn_data </dev/null >&2
 
 cd engine
 exec ../build/kelvaro "$@"

@@ -26,12 +26,7 @@ enum { EPD_LINE_SIZE = 256, EPD_FEN_FIELDS = 4 };
 
 CommandOutcome command_score(CommandCall*) {
   // Five men or fewer are the bitbases' business, when a library answers.
-  if (game_block.total_pieces <= 5 && vorn_available && probe_vorn_fn) {
-    int score = 99999;
-    probe_bitbase(&game_block, &score);
-    print_message("bitbase_score = %d\n", score);
-    return COMMAND_GO_ON;
-  }
+  if (print_bitbase_score(&game_block)) return COMMAND_GO_ON;
   print_message("score = %d\n", evaluate(&game_block));
   return COMMAND_GO_ON;
 }

@@ -73,7 +73,9 @@ void vorn_loader_thread() {
   vorn_loader_started = 1;
   int t0 = get_time_ms();
   vorn_cache_size = cache_bytes_of(vorn_cache_size);
-  vorn_available = load_vorn(vorn_path, vorn_cache_size);
+  vorn_available.store(load_vorn(vorn_path, vorn_cache_size), std::memory_order_relaxed);
   print_message("loading_time = %ds\n", ms_since(t0) / 1000);
-  vorn_loading_done = 1;
+  // Publishes vorn_available and probe_vorn_fn: whoever sees the flag set
+  // (with an acquiring load) sees them too.
+  vorn_loading_done.store(1, std::memory_order_release);
 }
