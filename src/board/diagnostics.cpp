@@ -6,7 +6,7 @@
 
 #include "board/attacks.h"
 #include "board/notation.h"
-#include "driver/output.h"
+#include "platform/output.h"
 
 // Codes beyond the table still print as one character.
 static char piece_letter(int code) {

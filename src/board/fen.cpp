@@ -13,7 +13,7 @@
 
 #include "board/attacks.h"
 #include "board/position.h"
-#include "driver/output.h"
+#include "platform/output.h"
 
 char initial_fen[FEN_BUFFER_SIZE];
 

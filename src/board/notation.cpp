@@ -11,7 +11,7 @@
 #include "board/attacks.h"
 #include "board/legality.h"
 #include "board/movegen.h"
-#include "driver/output.h"
+#include "platform/output.h"
 
 const int promo_by_letter[17] = {
     BISHOP, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, KNIGHT, 0, 0, QUEEN, ROOK,

@@ -4,7 +4,7 @@
 
 #include "board/legality.h"
 #include "board/movegen.h"
-#include "driver/output.h"
+#include "platform/output.h"
 #include "search/picker.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "board/notation.h"
 #include "board/rules.h"
 #include "book/book_file.h"
-#include "driver/output.h"
+#include "platform/output.h"
 
 const char BOOK_FILE_NAME[] = "book.dat";
 

@@ -12,7 +12,7 @@
 #include "book/book.h"
 #include "book/book_file.h"
 #include "book/pgn_reader.h"
-#include "driver/output.h"
+#include "platform/output.h"
 
 static const char START_FEN[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 

@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/output.h"
+#include "platform/output.h"
 
 static void put_le(unsigned char* bytes, uint64_t value, int count) {
   for (int i = 0; i < count; i++) bytes[i] = (unsigned char)(value >> (8 * i));

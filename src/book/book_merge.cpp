@@ -7,7 +7,7 @@
 
 #include "book/book.h"
 #include "book/book_file.h"
-#include "driver/output.h"
+#include "platform/output.h"
 
 // ---------------------------------------------------------------------------
 // Inputs

@@ -24,7 +24,7 @@
 #include "driver/commands_book.h"
 #include "driver/commands_tools.h"
 #include "driver/game_loop.h"
-#include "driver/output.h"
+#include "platform/output.h"
 #include "driver/startup.h"
 #include "driver/startup_hooks.h"
 #include "eval/bitbase.h"
@@ -72,19 +72,6 @@ static const char* take_required(CommandCall* call, const char* command) {
   const char* word = take_argument(call);
   if (!word) print_message("Error (missing argument): %s\n", command);
   return word;
-}
-
-// Products of outside numbers are formed wide and held to int, so that no
-// argument can overflow a setting.
-static int clamp_to_int(long long value) {
-  if (value > INT_MAX) return INT_MAX;
-  if (value < INT_MIN) return INT_MIN;
-  return (int)value;
-}
-
-int read_int_argument(const char* word) {
-  long long value = strtoll(word, nullptr, 10);
-  return clamp_to_int(value);
 }
 
 // ---------------------------------------------------------------------------

@@ -53,10 +53,6 @@ enum CommandOutcome {
 // Takes the next word as an argument; null (and nothing taken) at the end.
 const char* take_argument(CommandCall* call);
 
-// Reads a word as a base-10 integer as strtol does (0 without digits),
-// held to the range of int.
-int read_int_argument(const char* word);
-
 // One row of the command table: the keyword and the command that runs it.
 struct CommandRow {
   const char* keyword;

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "book/book.h"
-#include "driver/output.h"
+#include "platform/output.h"
 #include "search/records.h"
 
 // "book" alone shows the book moves of the game; "on" and "off" switch the

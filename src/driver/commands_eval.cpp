@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "driver/output.h"
+#include "platform/output.h"
 #include "driver/startup.h"
 #include "driver/startup_hooks.h"
 #include "eval/bitbase.h"

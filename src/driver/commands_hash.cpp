@@ -17,7 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/output.h"
+#include "platform/output.h"
 #include "eval/hash_tables.h"
 #include "search/records.h"
 #include "search/threads.h"

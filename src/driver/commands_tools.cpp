@@ -9,7 +9,7 @@
 #include "board/notation.h"
 #include "board/position.h"
 #include "driver/game_loop.h"
-#include "driver/output.h"
+#include "platform/output.h"
 #include "driver/startup.h"
 #include "driver/startup_hooks.h"
 #include "search/records.h"

@@ -13,7 +13,7 @@
 #include "board/position.h"
 #include "board/rules.h"
 #include "driver/commands_hash.h"
-#include "driver/output.h"
+#include "platform/output.h"
 #include "driver/startup.h"
 #include "driver/startup_hooks.h"
 #include "platform/platform.h"

@@ -11,7 +11,7 @@
 #include "board/attacks.h"
 #include "board/position.h"
 #include "driver/commands.h"
-#include "driver/output.h"
+#include "platform/output.h"
 #include "driver/startup_hooks.h"
 #include "eval/pcsq.h"
 #include "platform/platform.h"

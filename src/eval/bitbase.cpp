@@ -7,7 +7,7 @@
 #include <cstring>
 #include <dlfcn.h>
 
-#include "driver/output.h"
+#include "platform/output.h"
 
 char vorn_path[VORN_PATH_SIZE] = "./vorn/";
 int vorn_cache_size = 4;

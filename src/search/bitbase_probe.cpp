@@ -5,7 +5,7 @@
 
 #include "search/bitbase_probe.h"
 
-#include "driver/output.h"
+#include "platform/output.h"
 #include "eval/bitbase.h"
 
 int bitbase_probe_ply = 0;

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "driver/output.h"
+#include "platform/output.h"
 #include "driver/startup.h"
 #include "search/threads.h"
 #include "platform/platform.h"

@@ -3,7 +3,7 @@
 // from, and the words all search threads share.
 #include "search/records.h"
 
-#include "driver/output.h"
+#include "platform/output.h"
 
 ThreadRecord* thread_records[MAX_THREADS];
 SearchBlock game_block;

@@ -19,7 +19,7 @@
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "book/book.h"
-#include "driver/output.h"
+#include "platform/output.h"
 #include "driver/startup.h"
 #include "book/book.h"
 #include "search/threads.h"

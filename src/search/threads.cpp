@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <new>
 
-#include "driver/output.h"
+#include "platform/output.h"
 #include "platform/platform.h"
 #include "search/cluster.h"
 #include "search/node_search.h"

@@ -9,8 +9,7 @@
 #include <cstring>
 
 #include "board/position.h"
-#include "driver/commands.h"
-#include "driver/output.h"
+#include "platform/output.h"
 #include "driver/startup.h"
 
 // Constant-initialised, so the values hold before any code runs.

@@ -16,7 +16,7 @@
 #include "board/position.h"
 #include "board/types.h"
 #include "driver/commands.h"
-#include "driver/output.h"
+#include "platform/output.h"
 #include "driver/startup.h"
 #include "eval/bitbase.h"
 #include "search/records.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "driver/commands.h"
-#include "driver/output.h"
+#include "platform/output.h"
 #include "driver/startup.h"
 
 namespace {

@@ -2,9 +2,10 @@
 // run with its numbering, the millisecond clock, reading a line of input and
 // the processor count.
 
-#include "driver/output.h"
+#include "platform/output.h"
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdarg>
 #include <cstdlib>
@@ -168,3 +169,11 @@ bool read_input_line(char* buffer) {
   buffer[0] = '\0';
   return true;
 }
+
+int clamp_to_int(long long value) {
+  if (value > INT_MAX) return INT_MAX;
+  if (value < INT_MIN) return INT_MIN;
+  return (int)value;
+}
+
+int read_int_argument(const char* word) { return clamp_to_int(strtoll(word, nullptr, 10)); }

@@ -1,5 +1,6 @@
 // output.h - the printers every part of the engine writes through, the log
-// file of a run, the millisecond clock and reading one line of input.
+// file of a run, the millisecond clock, reading one line of input and
+// reading a number from a word of it.
 #pragma once
 
 #include <atomic>
@@ -45,3 +46,10 @@ bool read_input_line(char* buffer);
 // keeping what fits into buffer (size bytes, NUL included) and dropping the
 // rest. Returns the full length of the line, or -1 at the end of the stream.
 long read_whole_line(FILE* stream, char* buffer, long size);
+
+// Reads a word as a base-10 integer as strtol does (0 without digits),
+// held to the range of int.
+int read_int_argument(const char* word);
+// Products of outside numbers are formed wide and held to int, so that no
+// argument can overflow a setting.
+int clamp_to_int(long long value);
