@@ -5,7 +5,9 @@
 //                             and thread commands are in commands_hash.cpp
 //   settings and bitbases ... vorn_path .. pvstyle, the search options
 //   tools ................... help, d, mirror, history, moves, perft
-//   moves and the tail ...... command_move, parse_commands
+//                             ("." and "runsearch": commands_tools.cpp)
+//   moves and the tail ...... command_move (the opponent's answer while the
+//                             engine ponders), parse_commands
 
 #include "driver/commands.h"
 

@@ -550,6 +550,12 @@ void search_root(SearchBlock* b) {
         r->bound = HASH_EXACT;
       }
 
+      // After the end of input a search without time limit would wait for
+      // a command that never comes: it stops between two root moves.
+      if (time_control.pondering && input_at_end) {
+        abort_search = 1;
+        return;
+      }
       r->move_index = i + 1;
       if (r->move_index >= r->move_count) {
         print_pv_line(b, r->best_score);

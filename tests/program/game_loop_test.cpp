@@ -117,6 +117,21 @@ TEST(Thinking, DepthLimitOneStillSearchesTwoPlies) {
   EXPECT_LT(run.output.find("nodes = "), run.output.find("move "));
 }
 
+TEST(Thinking, TheDepthLimitIsTheDepthOfTheLastIteration) {
+  struct Case {
+    int limit, last;
+  } cases[] = {{0, 2}, {3, 3}, {5, 5}};
+  for (const Case& c : cases) {
+    EngineResult run = run_input("sd " + std::to_string(c.limit) + "\ngo\n");
+    std::vector<std::string> lines = lines_matching(run.output, THINKING_LINE);
+    ASSERT_FALSE(lines.empty()) << run.output;
+    int deepest = 0;
+    for (const std::string& line : lines) deepest = std::max(deepest, std::stoi(line));
+    EXPECT_EQ(deepest, c.last) << "sd " << c.limit << run.output;
+    EXPECT_EQ(std::stoi(lines.back()), c.last) << run.output;
+  }
+}
+
 TEST(Thinking, TestSuiteStyleShowsOnlyTheStatisticsRow) {
   EngineResult run = run_input("pvstyle 1\nsd 2\ngo\n");
   EXPECT_TRUE(lines_matching(run.output, THINKING_LINE).empty()) << run.output;
