@@ -9,11 +9,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/output.h"
 #include "driver/startup.h"
 #include "driver/startup_hooks.h"
 #include "eval/bitbase.h"
 #include "eval/evaluation.h"
+#include "platform/output.h"
 #include "search/bitbase_probe.h"
 #include "search/records.h"
 

@@ -17,8 +17,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/output.h"
 #include "eval/hash_tables.h"
+#include "platform/output.h"
 #include "search/records.h"
 #include "search/threads.h"
 

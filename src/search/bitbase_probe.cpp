@@ -5,8 +5,8 @@
 
 #include "search/bitbase_probe.h"
 
-#include "platform/output.h"
 #include "eval/bitbase.h"
+#include "platform/output.h"
 
 int bitbase_probe_ply = 0;
 

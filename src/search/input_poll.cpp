@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-#include "platform/output.h"
 #include "driver/startup.h"
-#include "search/threads.h"
+#include "platform/output.h"
 #include "platform/platform.h"
+#include "search/threads.h"
 #include "search/time_control.h"
 
 // The words of a line read during the search are cut in place, so its
@@ -37,7 +37,12 @@ void check_input(SearchBlock* b) {
   // Each waiting line runs exactly as at the top level (an over-long line
   // is refused whole, missing arguments are reported by their command).
   while (platform_input_waiting()) {
-    if (!read_input_line(poll_line)) break;  // the end of input: nothing more comes
+    if (!read_input_line(poll_line)) {
+      // Nothing more comes: a search without a time limit (pondering,
+      // analysis) would never be told to stop, so it stops now.
+      if (time_control.pondering) abort_search = 1;
+      break;
+    }
     if (!run_command_text(poll_line, "the input line")) {
       abort_search = 1;
       return;

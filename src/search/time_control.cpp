@@ -9,8 +9,8 @@
 #include <cstring>
 
 #include "board/position.h"
-#include "platform/output.h"
 #include "driver/startup.h"
+#include "platform/output.h"
 
 // Constant-initialised, so the values hold before any code runs.
 TimeControl time_control = {10, 0, 60000, 60000, NO_FIXED_TIME, NO_DEPTH_LIMIT, 0, 0, 0, 0};

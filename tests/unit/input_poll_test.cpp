@@ -10,6 +10,7 @@
 #include <string>
 
 #include "driver/startup.h"
+#include "platform/output.h"
 #include "search/input_poll.h"
 #include "search/time_control.h"
 
@@ -78,6 +79,13 @@ struct StdinFeed {
   }
 };
 
+// A search under the clock with plenty of time left.
+void use_clock_search() {
+  time_control.pondering = 0;
+  time_control.target_time = time_control.max_time = 1000000;
+  search_start_ms = get_time_ms();
+}
+
 TEST(InputPoll, NestedLinesRunAndCanStopTheSearch) {
   const TimeControl saved = time_control;
   time_control.pondering = 1;  // no clock in the way
@@ -98,7 +106,16 @@ TEST(InputPoll, NestedLinesRunAndCanStopTheSearch) {
   EXPECT_EQ(abort_search.load(), 1);
   abort_search = 0;
   {
-    // At the end of input nothing is read and the search goes on.
+    // At the end of input a search without a time limit would never be
+    // told to stop: it stops.
+    StdinFeed feed("");
+    check_input(b);
+  }
+  EXPECT_EQ(abort_search.load(), 1);
+  abort_search = 0;
+  {
+    // A search under the clock goes on: its time ends it.
+    use_clock_search();
     StdinFeed feed("");
     check_input(b);
   }
@@ -129,7 +146,8 @@ std::string top_level_output(const char* line) {
 
 TEST(InputPoll, NestedLinesAreReadAsAtTheTopLevel) {
   const TimeControl saved = time_control;
-  time_control.pondering = 1;
+  // Under the clock, so that the end of the fed text stops nothing.
+  use_clock_search();
   abort_search = 0;
   // A command without its argument reports it and takes nothing more.
   const std::string missing = nested_output("name\n");

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "driver/commands.h"
-#include "platform/output.h"
 #include "driver/startup.h"
+#include "platform/output.h"
 
 namespace {
 
