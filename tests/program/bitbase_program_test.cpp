@@ -1,7 +1,7 @@
 // bitbase_program_test.cpp - the real program with the project's own
 // bitbase library in its vorn/ folder, as ./run.sh sets it up: loading,
-// mates through the tables at their true distance, and a lost root played
-// at once.
+// mates through the tables at their true distance, and a lost or drawn
+// root played at once.
 
 #include <gtest/gtest.h>
 
@@ -12,16 +12,24 @@
 
 namespace {
 
-// The ini and files of a run with the library and the named tables (made
-// by the generator, a second or so for KQK and KRK) in dir/vorn.
-EngineOptions with_bitbases(const std::string& tables) {
+// A folder with the library and the named tables, made by the generator
+// once per test (a fraction of a second for KQK and KRK) and copied into
+// each run's own folder.
+bool make_bitbase_folder(TestDir* folder, const std::string& tables) {
+  if (!make_test_dir(folder, EngineOptions())) return false;
+  std::string setup = "cp '" KELVARO_VORN_LIBRARY "' '" + folder->path + "/vornso.so' && '" KELVARO_VORN_TOOL
+                      "' generate '" + folder->path + "' " + tables + " 2>/dev/null";
+  return system(setup.c_str()) == 0;
+}
+
+// A run whose vorn/ folder is a copy of folder, loaded as the ini says.
+EngineOptions with_bitbases(const TestDir& folder) {
   EngineOptions options;
   options.ini = "vorn_path ./vorn\nvorn_load_type 1\n";
-  options.prepare = [tables](const std::string& dir) {
-    std::string vorn = dir + "/vorn";
-    std::string setup = "mkdir '" + vorn + "' && cp '" KELVARO_VORN_LIBRARY "' '" + vorn + "/vornso.so' && '" +
-                        KELVARO_VORN_TOOL "' generate '" + vorn + "' " + tables + " 2>/dev/null";
-    EXPECT_EQ(system(setup.c_str()), 0);
+  const std::string source = folder.path;
+  options.prepare = [source](const std::string& dir) {
+    std::string copy = "mkdir '" + dir + "/vorn' && cp '" + source + "'/*.so '" + source + "'/*.vbb '" + dir + "/vorn/'";
+    EXPECT_EQ(system(copy.c_str()), 0);
   };
   return options;
 }
@@ -31,7 +39,9 @@ const std::regex thinking_line(R"((\d+) (-?\d+) \d+ \d+  (\S.*))");
 }  // namespace
 
 TEST(BitbaseLibraryProgram, TheEngineLoadsTheOwnLibraryFromItsVornFolder) {
-  EngineOptions options = with_bitbases("KRK");
+  TestDir folder;
+  ASSERT_TRUE(make_bitbase_folder(&folder, "KRK"));
+  EngineOptions options = with_bitbases(folder);
   options.ini = "vorn_path ./vorn\n";
   options.input = "quit\n";
   EngineResult run = run_engine_program(options);
@@ -54,8 +64,10 @@ TEST(BitbaseLibraryProgram, AShallowSearchReportsTheTablesMateAtItsTrueDistance)
       // The colours the other way round.
       {"7r/8/8/8/3k4/8/5K2/8 b - - 0 1", 9},
   };
+  TestDir folder;
+  ASSERT_TRUE(make_bitbase_folder(&folder, "KQK KRK"));
   for (const Case& c : cases) {
-    EngineOptions options = with_bitbases("KQK KRK");
+    EngineOptions options = with_bitbases(folder);
     options.input = std::string("new\nforce\nsetboard ") + c.fen + "\npost\nsd 4\ngo\n";
     EngineResult run = run_engine_program(options);
     ASSERT_FALSE(run.timed_out) << c.fen;
@@ -79,19 +91,20 @@ TEST(BitbaseLibraryProgram, AShallowSearchReportsTheTablesMateAtItsTrueDistance)
 TEST(BitbaseLibraryProgram, ALostOrDrawnRootIsPlayedAtOnce) {
   struct Case {
     const char* fen;
-    const char* tables;
     const char* score_line;  // "score" answers from the tables
     const char* move;        // nullptr: any move (all of them draw)
   };
   const Case cases[] = {
       // Lost in 28 plies; Kc4 holds out longest (mated 27 plies later),
       // every other reply sooner.
-      {"8/8/8/8/8/1k6/8/R3K3 b - - 0 1", "KRK", "bitbase_score = -18880\n", "move b3c4\n"},
+      {"8/8/8/8/8/1k6/8/R3K3 b - - 0 1", "bitbase_score = -18880\n", "move b3c4\n"},
       // The king in front of the pawn: every legal move draws.
-      {"8/8/8/4k3/8/4P3/4K3/8 b - - 0 1", "KPK", "bitbase_score = 0\n", nullptr},
+      {"8/8/8/4k3/8/4P3/4K3/8 b - - 0 1", "bitbase_score = 0\n", nullptr},
   };
+  TestDir folder;
+  ASSERT_TRUE(make_bitbase_folder(&folder, "KRK KPK"));
   for (const Case& c : cases) {
-    EngineOptions options = with_bitbases(c.tables);
+    EngineOptions options = with_bitbases(folder);
     options.input = std::string("new\nforce\nsetboard ") + c.fen + "\nscore\npost\ngo\n";
     EngineResult run = run_engine_program(options);
     ASSERT_FALSE(run.timed_out) << c.fen;
