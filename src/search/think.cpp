@@ -109,40 +109,6 @@ void order_by_node_counts(PlyRecord* r) {
   if (pv_place >= 0) root_node_counts[0] = pv_count;
 }
 
-// Generates the legal root moves into ply 0's list. In bitbase mode each
-// move gets its bitbase score, and moves that spoil the root's value are
-// dropped; a failed probe ends bitbase mode for the rest of the search.
-void generate_root_moves(SearchBlock* b, int root_value) {
-  PlyRecord* r = b->cur_ply_rec;
-  r->move_count = 0;
-  gen_captures(b);
-  gen_quiet_moves(b);
-  int kept = 0;
-  for (int i = 0; i < r->move_count; i++) {
-    Move m = r->moves[i];
-    make_move(b, m);
-    bool legal = !is_attacked(b, b->player, side_king_square(b, b->opponent));
-    int score = 0;
-    bool drop = !legal;
-    if (legal && root_bitbase_mode) {
-      int s = 0;
-      if (probe_bitbase(b, &s)) {
-        score = -s;
-        drop = score - root_value < -BITBASE_DROP_MARGIN;
-      } else {
-        root_bitbase_mode = 0;
-      }
-    }
-    unmake_move(b);
-    if (drop) continue;
-    r->moves[kept] = m;
-    r->scores[kept] = score;
-    root_node_counts[kept] = 0;
-    kept++;
-  }
-  r->move_count = kept;
-}
-
 // The root record as its children read it: a node that searches moves and
 // did not come from a null move.
 void prepare_root_record(PlyRecord* r) {
@@ -271,6 +237,37 @@ bool has_no_limit_but_the_clock() {
 }
 
 }  // namespace
+
+void generate_root_moves(SearchBlock* b, int root_value) {
+  PlyRecord* r = b->cur_ply_rec;
+  r->move_count = 0;
+  gen_captures(b);
+  gen_quiet_moves(b);
+  int kept = 0;
+  for (int i = 0; i < r->move_count; i++) {
+    Move m = r->moves[i];
+    make_move(b, m);
+    bool legal = !is_attacked(b, b->player, side_king_square(b, b->opponent));
+    int score = 0;
+    bool drop = !legal;
+    if (legal && root_bitbase_mode) {
+      int s = 0;
+      if (probe_bitbase(b, &s)) {
+        score = -s;
+        drop = score - root_value < -BITBASE_DROP_MARGIN;
+      } else {
+        root_bitbase_mode = 0;
+      }
+    }
+    unmake_move(b);
+    if (drop) continue;
+    r->moves[kept] = m;
+    r->scores[kept] = score;
+    root_node_counts[kept] = 0;
+    kept++;
+  }
+  r->move_count = kept;
+}
 
 void build_init_message(SearchBlock* b, InitMessage* message) {
   int n = b->fifty < 0 ? 0 : b->fifty + 1;

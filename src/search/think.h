@@ -29,6 +29,13 @@ extern u64 root_node_counts[MAX_MOVES];
 // search: the caller fills it again before the next one.
 Move think(SearchBlock* b);
 
+// Fills ply 0's list with the legal moves of b's position in generation
+// order. In bitbase mode (root_value the root's bitbase answer) each move
+// gets its bitbase score and a move that falls more than 1000 below the
+// root's value is dropped; a failed probe ends bitbase mode, and that move
+// and the later ones keep score 0.
+void generate_root_moves(SearchBlock* b, int root_value);
+
 // One iteration over the root moves with the window and depth of ply 0's
 // record; the result in that record. Returns at once, the root move still
 // made, when abort_search is set.

@@ -1,17 +1,24 @@
 // bitbase_probe_test.cpp - the engine's side of the bitbases: the order of
 // the men in the probe call, when the search asks, how answers become
-// search scores, the "score" line, and the loader's refusal of a library
-// without both entry points; then the project's own library on KQK and KRK.
+// search scores, the "score" line, the loader's refusal of a library
+// without both entry points, the root's filter by bitbase scores; then the
+// project's own library on KQK and KRK.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "../program/harness.h"
+#include "board/legality.h"
+#include "board/notation.h"
 #include "eval/bitbase.h"
 #include "search/bitbase_probe.h"
+#include "search/think.h"
+#include "search_helpers.h"
+#include "eval/hash_tables.h"
 #include "test_blocks.h"
 
 namespace {
@@ -21,10 +28,14 @@ int recorded_args[9];
 int probe_calls = 0;
 int probe_answer = 500;
 
+// Answers given in turn before probe_answer, when a test lists them.
+std::vector<int> queued_answers;
+
 int recording_probe(int a, int b, int c, int d, int e, int f, int g, int h, int i) {
   const int args[9] = {a, b, c, d, e, f, g, h, i};
   for (int k = 0; k < 9; ++k) recorded_args[k] = args[k];
   ++probe_calls;
+  if (probe_calls <= (int)queued_answers.size()) return queued_answers[probe_calls - 1];
   return probe_answer;
 }
 
@@ -39,8 +50,10 @@ struct StandInProbe {
     vorn_available = 1;
     probe_calls = 0;
     probe_answer = 500;
+    queued_answers.clear();
   }
   ~StandInProbe() {
+    queued_answers.clear();
     probe_vorn_fn = saved_fn;
     vorn_available = saved_available;
     vorn_load_type = saved_load_type;
@@ -211,6 +224,120 @@ TEST(BitbaseLoader, CacheSizesBecomeBytesWithinAnInt) {
   vorn_cache_size = 4;
 }
 
+// The legal root moves of b with the bitbases out of play, as think keeps
+// them in generation order.
+std::vector<Move> legal_root_moves(SearchBlock* b) {
+  root_bitbase_mode = 0;
+  generate_root_moves(b, 0);
+  const PlyRecord* r = b->ply_stack;
+  return std::vector<Move>(r->moves, r->moves + r->move_count);
+}
+
+std::vector<Move> root_list(const SearchBlock* b) {
+  const PlyRecord* r = b->ply_stack;
+  return std::vector<Move>(r->moves, r->moves + r->move_count);
+}
+
+TEST(BitbaseRoot, MovesFarBelowTheRootAreDroppedAndAFailedProbeEndsTheFilter) {
+  StandInProbe stand_in;
+  // The root is worth 19000 to white. The child answers are the
+  // opponent's, so a move keeps the negated answer as its score.
+  BlockPtr b = block_at("8/8/8/3k4/2R5/8/8/4K3 w - - 0 1");
+  const std::vector<Move> legal = legal_root_moves(b.get());
+  ASSERT_GE(legal.size(), 7u);
+  queued_answers = {-19040, 0, -17960, -18000, VORN_NO_VALUE};
+  probe_calls = 0;
+  root_bitbase_mode = 1;
+  generate_root_moves(b.get(), 19000);
+  // 0 and 17960 fall more than 1000 below; 18000 is exactly 1000 below and
+  // stays. The fifth probe fails: that move and all later ones stay
+  // unprobed with score 0.
+  std::vector<Move> expected = {legal[0], legal[3], legal[4]};
+  expected.insert(expected.end(), legal.begin() + 5, legal.end());
+  EXPECT_EQ(root_list(b.get()), expected);
+  const std::vector<int> scores(b->ply_stack[0].scores, b->ply_stack[0].scores + b->ply_stack[0].move_count);
+  std::vector<int> expected_scores(expected.size(), 0);
+  expected_scores[0] = 19040;
+  expected_scores[1] = 18000;
+  EXPECT_EQ(scores, expected_scores);
+  EXPECT_EQ(probe_calls, 5);
+  EXPECT_EQ(root_bitbase_mode, 0);
+  EXPECT_EQ(fen_of(b.get()), "8/8/8/3k4/2R5/8/8/4K3 w - - 0 1");
+}
+
+// A folder holding the project's library and the named tables, made by its
+// generator (a second or so for KQK and KRK).
+bool make_library_dir(TestDir* dir, const char* tables) {
+  if (!make_test_dir(dir, EngineOptions())) return false;
+  std::string copy = "cp '" KELVARO_VORN_LIBRARY "' '" + dir->path + "/vornso.so'";
+  std::string generate = "'" KELVARO_VORN_TOOL "' generate '" + dir->path + "' " + tables + " 2>/dev/null";
+  return system(copy.c_str()) == 0 && system(generate.c_str()) == 0;
+}
+
+// Loads the library from dir for one test and puts the settings back after.
+struct LoadedLibrary {
+  VornProbeFn saved_fn = probe_vorn_fn;
+  int saved_available = vorn_available.load();
+  int saved_load_type = vorn_load_type;
+  int saved_probe_ply = bitbase_probe_ply;
+  bool loaded = false;
+  explicit LoadedLibrary(const TestDir& dir) {
+    vorn_load_type = 1;
+    loaded = load_vorn(dir.path.c_str(), 4 << 20) == 1;
+    vorn_available = loaded;
+  }
+  ~LoadedLibrary() {
+    probe_vorn_fn = saved_fn;
+    vorn_available = saved_available;
+    vorn_load_type = saved_load_type;
+    bitbase_probe_ply = saved_probe_ply;
+  }
+};
+
+TEST(BitbaseRoot, TheRealTablesDropEveryMoveThatHangsTheRook) {
+  TestDir dir;
+  ASSERT_TRUE(make_library_dir(&dir, "KRK"));
+  LoadedLibrary library(dir);
+  ASSERT_TRUE(library.loaded);
+  // The black king attacks the rook: a king move, or a rook move next to
+  // the black king, gives the rook away and the win with it.
+  const char* fen = "8/8/8/3k4/2R5/8/8/4K3 w - - 0 1";
+  BlockPtr b = block_at(fen);
+  const std::vector<Move> legal = legal_root_moves(b.get());
+  int root_value = 0;
+  ASSERT_TRUE(probe_bitbase(b.get(), &root_value));
+  ASSERT_GT(root_value, 0);
+  root_bitbase_mode = 1;
+  generate_root_moves(b.get(), root_value);
+  EXPECT_EQ(root_bitbase_mode, 1);
+  const std::vector<Move> kept = root_list(b.get());
+  std::vector<std::string> kept_text;
+  for (Move m : kept) {
+    char text[16];
+    move_to_coord(m, text);
+    kept_text.push_back(text);
+  }
+  for (const char* hangs : {"c4c5", "c4c6", "c4d4", "c4e4", "e1d1", "e1d2", "e1e2", "e1f1", "e1f2"}) {
+    EXPECT_EQ(std::count(kept_text.begin(), kept_text.end(), hangs), 0) << hangs;
+  }
+  // Every other move keeps the win within the margin, in generation order,
+  // with the negated answer for the position it leads to.
+  std::vector<Move> expected;
+  std::vector<int> expected_scores;
+  for (Move m : legal) {
+    make_move(b.get(), m);
+    int s = 0;
+    EXPECT_TRUE(probe_bitbase(b.get(), &s));
+    unmake_move(b.get());
+    if (-s - root_value < -1000) continue;
+    expected.push_back(m);
+    expected_scores.push_back(-s);
+  }
+  EXPECT_EQ(kept, expected);
+  EXPECT_EQ(kept.size(), legal.size() - 9);
+  EXPECT_EQ(std::vector<int>(b->ply_stack[0].scores, b->ply_stack[0].scores + kept.size()), expected_scores);
+}
+
 // The project's own library with KQK and KRK made by its generator in a
 // folder of the test's own.
 TEST(BitbaseLibrary, ScoreAndSearchProbesInKqkAndKrk) {
@@ -278,3 +405,25 @@ TEST(BitbaseLibrary, ScoreAndSearchProbesInKqkAndKrk) {
   vorn_available = saved_available;
   bitbase_probe_ply = saved_probe_ply;
 }
+
+// At the probe ply the node search answers from the tables and searches no
+// further: each root move's child is probed, at most twice (the root's
+// internal deepening may visit it first), never searched below (that takes
+// hundreds of probes in the quiescence leaves), and the root sees the mate
+// at its exact distance (mate in 9, 17 plies, from a 4-ply search).
+TEST(BitbaseLibrary, TheNodeSearchTakesTheTablesValueAtTheProbePly) {
+  TestDir dir;
+  ASSERT_TRUE(make_library_dir(&dir, "KRK"));
+  LoadedLibrary library(dir);
+  ASSERT_TRUE(library.loaded);
+  BlockPtr b = block_at("8/5k2/8/3K4/8/8/8/7R w - - 0 1");
+  const size_t legal = legal_root_moves(b.get()).size();
+  clear_hash_tables();
+  prepare_search(b.get());
+  bitbase_probe_ply = 1;
+  b->vorn_probe_count = 0;
+  EXPECT_EQ(search_once(b.get(), 4), MATE_SCORE - 40 * 18);
+  EXPECT_GE(b->vorn_probe_count, (int)legal);
+  EXPECT_LE(b->vorn_probe_count, 2 * (int)legal);
+}
+
