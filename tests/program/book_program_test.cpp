@@ -25,8 +25,8 @@ EngineResult run_with_book(const std::string& input, const std::string& book_byt
   options.timeout_ms = 60000;
   options.prepare = [&](const std::string& dir) {
     if (!book_bytes.empty()) write_text_file(dir + "/book.dat", book_bytes);
-    write_text_file(dir + "/cases.pgn", read_text(data_file("book_cases.pgn")));
-    write_text_file(dir + "/site_b.pgn", read_text(data_file("book_site_b.pgn")));
+    write_text_file(dir + "/cases.pgn", read_text_file(data_file("book_cases.pgn")));
+    write_text_file(dir + "/site_b.pgn", read_text_file(data_file("book_site_b.pgn")));
   };
   return run_cleanly(options);
 }

@@ -52,6 +52,8 @@
 
 #include <gtest/gtest.h>
 
+#include "../unit/test_files.h"
+
 #ifndef KELVARO_BINARY
 #error "KELVARO_BINARY must name the engine program"
 #endif
@@ -106,37 +108,6 @@ struct TestDir {
     if (!path.empty() && !getenv("KELVARO_KEEP_TEST_DIRS")) remove_tree(path);
   }
 };
-
-inline std::string read_text_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-inline bool file_exists(const std::string& path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0;
-}
-
-inline void write_text_file(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-}
-
-// Sorted names in a directory, without "." and "..".
-inline std::vector<std::string> list_dir(const std::string& path) {
-  std::vector<std::string> names;
-  if (DIR* dir = opendir(path.c_str())) {
-    while (dirent* entry = readdir(dir)) {
-      std::string name = entry->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    closedir(dir);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // Splits text into lines without their line ends.
 inline std::vector<std::string> split_lines(const std::string& text) {
