@@ -27,7 +27,6 @@ static long check_part(const TableSet& set, int id, uint32_t first, uint32_t ste
                        long* unreachable) {
   SearchBlock* b = new SearchBlock();
   init_search_block(b);
-  ::Move moves[MAX_MOVES];
   long errors = 0;
   const Table& t = table(id);
   for (int stm = 0; stm < 2; ++stm)
@@ -42,34 +41,8 @@ static long check_part(const TableSet& set, int id, uint32_t first, uint32_t ste
         ++*unreachable;
         continue;
       }
-      int n = gen_legal_moves(b, moves);
-      int expected;
-      if (n == 0) {
-        expected = in_check(b) ? value_of_distance(0) : VALUE_DRAW;
-      } else {
-        int best_win = -1, worst_loss = -1;
-        bool draw = false;
-        for (int i = 0; i < n; ++i) {
-          make_move(b, moves[i]);
-          int v = lookup_value(set, vorn_pos_of(b));
-          unmake_move(b);
-          if (v < 0) {
-            best_win = -2;  // a child the set lacks: an error below
-            break;
-          } else if (v == VALUE_DRAW) {
-            draw = true;
-          } else if (distance_of_value(v) % 2 == 0) {
-            int d = distance_of_value(v) + 1;
-            if (best_win < 0 || d < best_win) best_win = d;
-          } else {
-            worst_loss = std::max(worst_loss, distance_of_value(v) + 1);
-          }
-        }
-        expected = best_win == -2  ? -1
-                   : best_win >= 0 ? value_of_distance(best_win)
-                   : draw          ? VALUE_DRAW
-                                   : value_of_distance(worst_loss);
-      }
+      // A child the set lacks gives -1: an error below.
+      int expected = value_by_engine_moves(set, b);
       ++*checked;
       if (stored != expected) {
         if (++errors <= 5) printf("%s %s: stored %d, by its moves %d\n", t.name, fen.c_str(), stored, expected);
