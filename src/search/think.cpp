@@ -127,6 +127,18 @@ void prepare_root_record(PlyRecord* r) {
   r->search_state = SEARCH_MOVES;
 }
 
+// Searches the root move made into k as a node of node_type: a PV node in
+// the full window, a cut node in the null window above alpha. Returns its
+// value from the root's side.
+int search_root_child(const PlyRecord* r, PlyRecord* k, int node_type) {
+  k->node_type = node_type;
+  k->alpha = node_type == PV_NODE ? -r->beta : -r->alpha - 1;
+  k->beta = -r->alpha;
+  k->search_state = TRY_NULL;
+  search_on_main_thread();
+  return -k->best_score;
+}
+
 // Quiescence values put the moves that win material first.
 void order_by_quiescence(SearchBlock* b) {
   PlyRecord* r = b->ply_stack;
@@ -474,39 +486,19 @@ void search_root(SearchBlock* b) {
 
       int v;
       if (i == 0) {
-        k->node_type = PV_NODE;
-        k->alpha = -r->beta;
-        k->beta = -r->alpha;
-        k->search_state = TRY_NULL;
-        search_on_main_thread();
-        v = -k->best_score;
+        v = search_root_child(r, k, PV_NODE);
         if (abort_search) return;
       } else {
-        k->node_type = CUT_NODE;
-        k->alpha = -r->alpha - 1;
-        k->beta = -r->alpha;
-        k->search_state = TRY_NULL;
-        search_on_main_thread();
-        v = -k->best_score;
+        v = search_root_child(r, k, CUT_NODE);
         if (abort_search) return;
         while (k->reduction > 0 && v > r->alpha) {
           k->reduction -= UNITS_PER_PLY;
           k->depth += UNITS_PER_PLY;
-          k->node_type = CUT_NODE;
-          k->alpha = -r->alpha - 1;
-          k->beta = -r->alpha;
-          k->search_state = TRY_NULL;
-          search_on_main_thread();
-          v = -k->best_score;
+          v = search_root_child(r, k, CUT_NODE);
           if (abort_search) return;
         }
         if (r->alpha < v && v < r->beta) {
-          k->node_type = PV_NODE;
-          k->alpha = -r->beta;
-          k->beta = -r->alpha;
-          k->search_state = TRY_NULL;
-          search_on_main_thread();
-          v = -k->best_score;
+          v = search_root_child(r, k, PV_NODE);
           if (abort_search) return;
         }
       }

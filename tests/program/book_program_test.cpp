@@ -9,16 +9,6 @@
 
 namespace {
 
-bool contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
-int count_of(const std::string& text, const std::string& part) {
-  int count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-  return count;
-}
-
 const char TABLE_HEADER[] = "  Move   Played     +        -        =     Learn  Sortv\n";
 
 // A book.dat of two white moves (e4 played 4 times, d4 once) and one black
@@ -35,14 +25,10 @@ EngineResult run_with_book(const std::string& input, const std::string& book_byt
   options.timeout_ms = 60000;
   options.prepare = [&](const std::string& dir) {
     if (!book_bytes.empty()) write_text_file(dir + "/book.dat", book_bytes);
-    write_text_file(dir + "/cases.pgn", read_text(data_file("book_cases.pgn")));
-    write_text_file(dir + "/site_b.pgn", read_text(data_file("book_site_b.pgn")));
+    write_text_file(dir + "/cases.pgn", read_text_file(data_file("book_cases.pgn")));
+    write_text_file(dir + "/site_b.pgn", read_text_file(data_file("book_site_b.pgn")));
   };
-  EngineResult run = run_engine_program(options);
-  EXPECT_FALSE(run.timed_out);
-  EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(run.errors, "");
-  return run;
+  return run_cleanly(options);
 }
 
 TEST(BookProgram, StartUpOpensTheBookAndTheBookCommandShowsIt) {
@@ -50,11 +36,11 @@ TEST(BookProgram, StartUpOpensTheBookAndTheBookCommandShowsIt) {
       run_with_book("book\nbook off\nbook\nbook on\ne2e4\nbook new\nbook\nquit\n", small_book());
   // "book" before "off", then after e4 (the word after "book" is taken).
   EXPECT_EQ(count_of(run.output, TABLE_HEADER), 2) << run.output;
-  EXPECT_TRUE(contains(run.output, " e2-e4        4   75.00%   25.00%    0.00%    100 "));
-  EXPECT_TRUE(contains(run.output, " d2-d4        1  100.00%    0.00%    0.00%    100 "));
-  EXPECT_TRUE(contains(run.output, " c7-c5        2  100.00%    0.00%    0.00%    100 "))
+  EXPECT_TRUE(has(run.output, " e2-e4        4   75.00%   25.00%    0.00%    100 "));
+  EXPECT_TRUE(has(run.output, " d2-d4        1  100.00%    0.00%    0.00%    100 "));
+  EXPECT_TRUE(has(run.output, " c7-c5        2  100.00%    0.00%    0.00%    100 "))
       << run.output;
-  EXPECT_FALSE(contains(run.output, "Error"));
+  EXPECT_FALSE(has(run.output, "Error"));
 }
 
 TEST(BookProgram, NoBookOrADamagedOne) {
@@ -74,11 +60,11 @@ TEST(BookProgram, NoBookOrADamagedOne) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EngineResult run = run_with_book("book\nbook on\nbook\nquit\n", c.bytes);
-    EXPECT_FALSE(contains(run.output, TABLE_HEADER)) << run.output;
+    EXPECT_FALSE(has(run.output, TABLE_HEADER)) << run.output;
     if (c.startup_message) {
-      EXPECT_TRUE(contains(run.output, c.startup_message)) << run.output;
+      EXPECT_TRUE(has(run.output, c.startup_message)) << run.output;
     } else {
-      EXPECT_FALSE(contains(run.output, "Book ")) << run.output;
+      EXPECT_FALSE(has(run.output, "Book ")) << run.output;
     }
   }
 }
@@ -96,24 +82,24 @@ TEST(BookProgram, BuildAndMergeIntoTheOpenBookAreReadAtOnce) {
       small_book());
   EXPECT_EQ(count_of(run.output, "Finished\n"), 4) << run.output;
   EXPECT_TRUE(
-      contains(run.output, "\nw_positions 2\nb_positions 3\nSorting...\nWriting...\nFinished\n"));
+      has(run.output, "\nw_positions 2\nb_positions 3\nSorting...\nWriting...\nFinished\n"));
   // The first table is the built book's: e4 twice with learn 400.
   size_t first = run.output.find(TABLE_HEADER);
   ASSERT_NE(first, std::string::npos) << run.output;
   EXPECT_TRUE(
-      contains(run.output.substr(first), " e2-e4        2   50.00%    0.00%   50.00%    400 "));
-  EXPECT_TRUE(contains(run.output.substr(first),
+      has(run.output.substr(first), " e2-e4        2   50.00%    0.00%   50.00%    400 "));
+  EXPECT_TRUE(has(run.output.substr(first),
                        " d2-d4        2   50.00%   50.00%    0.00%      0      0\n"));
-  EXPECT_TRUE(contains(run.output, "2 0 positions from white.bin\n"));
-  EXPECT_TRUE(contains(run.output, " positions  to  book.dat\nFinished\n"));
+  EXPECT_TRUE(has(run.output, "2 0 positions from white.bin\n"));
+  EXPECT_TRUE(has(run.output, " positions  to  book.dat\nFinished\n"));
   // The second table is the merged book's: e4 and d4 in both inputs (the
   // site games' learn values halved), Nf3 from the site games only.
   size_t second = run.output.find(TABLE_HEADER, first + 1);
   ASSERT_NE(second, std::string::npos) << run.output;
   std::string merged = run.output.substr(second);
-  EXPECT_TRUE(contains(merged, " e2-e4        4   50.00%   25.00%   25.00%    450 ")) << merged;
-  EXPECT_TRUE(contains(merged, " d2-d4        4   75.00%   25.00%    0.00%     50 ")) << merged;
-  EXPECT_TRUE(contains(merged, "Ng1-f3        2  100.00%    0.00%    0.00%     50 ")) << merged;
+  EXPECT_TRUE(has(merged, " e2-e4        4   50.00%   25.00%   25.00%    450 ")) << merged;
+  EXPECT_TRUE(has(merged, " d2-d4        4   75.00%   25.00%    0.00%     50 ")) << merged;
+  EXPECT_TRUE(has(merged, "Ng1-f3        2  100.00%    0.00%    0.00%     50 ")) << merged;
   EXPECT_EQ(read_raw_book(run.dir.path + "/book.dat").sound, true);
 }
 
@@ -122,9 +108,9 @@ TEST(BookProgram, MissingArgumentsAndFiles) {
       "build cases.pgn out.bin 100 3\nmerge a.bin b.bin c.bin 1\n"
       "build nowhere.pgn out.bin 100 3 both\nquit\n",
       "");
-  EXPECT_TRUE(contains(run.output, "Error (missing argument): build\n"));
-  EXPECT_TRUE(contains(run.output, "Error (missing argument): merge\n"));
-  EXPECT_TRUE(contains(run.output,
+  EXPECT_TRUE(has(run.output, "Error (missing argument): build\n"));
+  EXPECT_TRUE(has(run.output, "Error (missing argument): merge\n"));
+  EXPECT_TRUE(has(run.output,
                        "Error (cannot open PGN file, No such file or directory): nowhere.pgn\n"));
   EXPECT_FALSE(file_exists(run.dir.path + "/out.bin"));
 }

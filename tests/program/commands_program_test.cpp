@@ -11,37 +11,6 @@
 
 namespace {
 
-bool has(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
-int count_of_text(const std::string& text, const std::string& part) {
-  int count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-  return count;
-}
-
-// What the engine answered after start-up (the text after its line
-// "Process [0/1] on ... : pid N").
-std::string answers(const std::string& output) {
-  size_t at = output.find("Process [0/1] on ");
-  if (at == std::string::npos) return "";
-  size_t end = output.find('\n', at);
-  return end == std::string::npos ? "" : output.substr(end + 1);
-}
-
-EngineResult run_input(const std::string& input, const std::string& ini = "") {
-  EngineOptions options;
-  options.ini = ini;
-  options.input = input;
-  options.timeout_ms = 30000;
-  EngineResult run = run_engine_program(options);
-  EXPECT_FALSE(run.timed_out);
-  EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(run.errors, "");
-  return run;
-}
-
 const std::string START_BOARD =
     "\n\trnbqkbnr\n\tpppppppp\n\t________\n\t________\n\t________\n\t________\n"
     "\tPPPPPPPP\n\tRNBQKBNR\nrnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n";
@@ -239,7 +208,7 @@ TEST(Bitbases, TheLibraryIsLoadedFromTheConfiguredPathWithItsSettings) {
   options.args = {"vorn_path", std::string(1000, 'q')};
   EngineResult refused = run_engine_program(options);
   EXPECT_EQ(refused.exit_status, 0);
-  EXPECT_EQ(count_of_text(refused.output,
+  EXPECT_EQ(count_of(refused.output,
                           "Error (path too long for the library's file name): vorn_path\n"),
             2);
   EXPECT_TRUE(file_exists(refused.dir.path + "/vorn_loaded.txt"));

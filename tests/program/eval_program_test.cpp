@@ -10,13 +10,6 @@
 
 namespace {
 
-std::string after_startup(const std::string& output) {
-  size_t at = output.find("Process [0/1] on ");
-  if (at == std::string::npos) return "";
-  size_t end = output.find('\n', at);
-  return end == std::string::npos ? "" : output.substr(end + 1);
-}
-
 TEST(EvalProgram, ScoreAndRunevalAnswerAndTheGameStartsAfresh) {
   EngineOptions options;
   options.input = std::string("score\nsetboard k7/8/8/4P3/8/8/8/4K3 w - -\nruneval ") + KELVARO_TEST_DATA +
@@ -24,7 +17,7 @@ TEST(EvalProgram, ScoreAndRunevalAnswerAndTheGameStartsAfresh) {
   options.timeout_ms = 30000;
   EngineResult run = run_engine_program(options);
   EXPECT_EQ(run.exit_status, 0);
-  std::string out = after_startup(run.output);
+  std::string out = answers(run.output);
   EXPECT_EQ(out.rfind("score = 0\n******************************************\n*1* 0\n*2* ", 0), 0u) << out;
   EXPECT_NE(out.find("\n*3* "), std::string::npos) << out;
   EXPECT_EQ(out.find("WRONG"), std::string::npos) << out;

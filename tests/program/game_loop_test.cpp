@@ -13,16 +13,6 @@
 
 namespace {
 
-bool has(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
-int count_of(const std::string& text, const std::string& part) {
-  int count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-  return count;
-}
-
 // The lines of the output that match a whole-line pattern.
 std::vector<std::string> lines_matching(const std::string& text, const std::string& pattern) {
   std::vector<std::string> found;
@@ -36,21 +26,6 @@ std::vector<std::string> lines_matching(const std::string& text, const std::stri
 // A thinking line: depth, score, centiseconds, nodes, two blanks, moves.
 const std::string THINKING_LINE = R"(-?\d+ -?\d+ \d+ \d+  \S.*)";
 const std::string MOVE_LINE = R"(move [a-h][1-8][a-h][1-8][QRBN]?)";
-
-// Runs the engine on all of input and its end. A search started by input
-// reads the lines after it while it runs, so "quit" is not sent after a
-// search: the end of input ends the program once the search is over.
-EngineResult run_input(const std::string& input, const std::string& ini = "") {
-  EngineOptions options;
-  options.ini = ini;
-  options.input = input;
-  options.timeout_ms = 120000;
-  EngineResult run = run_engine_program(options);
-  EXPECT_FALSE(run.timed_out);
-  EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(run.errors, "");
-  return run;
-}
 
 // The text after the last occurrence of part (all of it when absent).
 std::string after_last(const std::string& text, const std::string& part) {

@@ -1,7 +1,9 @@
 // harness.h - runs the real engine program for tests: a fresh working
 // directory with a kelvaro.ini and a log/ directory, standard input fed
 // from the test, standard output and error collected, a time-out guard
-// that kills a hung engine, and the directory left to inspect afterwards.
+// that kills a hung engine, and the directory left to inspect afterwards;
+// then the checks most program tests share: a run that ends cleanly, the
+// engine's answers after start-up, and finding text in its output.
 //
 // One-shot use (input written, then closed, then the output collected):
 //   EngineOptions options;
@@ -47,6 +49,10 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include "../unit/test_files.h"
 
 #ifndef KELVARO_BINARY
 #error "KELVARO_BINARY must name the engine program"
@@ -102,37 +108,6 @@ struct TestDir {
     if (!path.empty() && !getenv("KELVARO_KEEP_TEST_DIRS")) remove_tree(path);
   }
 };
-
-inline std::string read_text_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-inline bool file_exists(const std::string& path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0;
-}
-
-inline void write_text_file(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-}
-
-// Sorted names in a directory, without "." and "..".
-inline std::vector<std::string> list_dir(const std::string& path) {
-  std::vector<std::string> names;
-  if (DIR* dir = opendir(path.c_str())) {
-    while (dirent* entry = readdir(dir)) {
-      std::string name = entry->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    closedir(dir);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // Splits text into lines without their line ends.
 inline std::vector<std::string> split_lines(const std::string& text) {
@@ -338,4 +313,47 @@ inline EngineResult run_engine_program(const EngineOptions& options) {
   result.errors = engine.errors;
   result.dir = std::move(engine.dir);
   return result;
+}
+
+// Runs the engine as run_engine_program does and expects a clean end: in
+// time, with exit status 0 and nothing on standard error.
+inline EngineResult run_cleanly(const EngineOptions& options) {
+  EngineResult run = run_engine_program(options);
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.errors, "");
+  return run;
+}
+
+// Runs the engine on all of input and its end, with ini as kelvaro.ini,
+// and expects a clean end. A search started by input reads the lines after
+// it while it runs, so a search needs no "quit" after it: the end of input
+// ends the program once the search is over.
+inline EngineResult run_input(const std::string& input, const std::string& ini = "") {
+  EngineOptions options;
+  options.ini = ini;
+  options.input = input;
+  options.timeout_ms = 120000;
+  return run_cleanly(options);
+}
+
+// Whether part stands in text.
+inline bool has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// The places part stands in text, overlapping ones included.
+inline int count_of(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// What the engine answered after start-up: the text after its line
+// "Process [0/1] on ... : pid N".
+inline std::string answers(const std::string& output) {
+  size_t at = output.find("Process [0/1] on ");
+  if (at == std::string::npos) return "";
+  size_t end = output.find('\n', at);
+  return end == std::string::npos ? "" : output.substr(end + 1);
 }

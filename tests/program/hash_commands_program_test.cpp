@@ -14,27 +14,6 @@
 
 namespace {
 
-// What the engine answered after start-up (the text after its line
-// "Process [0/1] on ... : pid N").
-std::string answers(const std::string& output) {
-  size_t at = output.find("Process [0/1] on ");
-  if (at == std::string::npos) return "";
-  size_t end = output.find('\n', at);
-  return end == std::string::npos ? "" : output.substr(end + 1);
-}
-
-EngineResult run_input(const std::string& input, const std::string& ini = "") {
-  EngineOptions options;
-  options.ini = ini;
-  options.input = input;
-  options.timeout_ms = 120000;
-  EngineResult run = run_engine_program(options);
-  EXPECT_FALSE(run.timed_out);
-  EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(run.errors, "");
-  return run;
-}
-
 struct SizeCase {
   const char* input;
   const char* line;

@@ -178,7 +178,7 @@ TEST(BookBuild, TokensAcrossTheBufferEdgeStayWhole) {
   for (int pad = 0; pad < 12; pad++) {
     SCOPED_TRACE("pad " + std::to_string(pad));
     std::string pgn = dir.file("long.pgn");
-    write_text(pgn,
+    write_text_file(pgn,
                "[Annotator \"" + std::string(5000, 'a') + "\"]\n" + knight_game(400, pad, "1-0"));
     BuildRun run = run_build(pgn, dir.file("long.bin"), 100, 1000, BOOK_KEEP_BOTH);
     ASSERT_TRUE(run.ok) << run.output.substr(0, 300);
@@ -192,7 +192,7 @@ TEST(BookBuild, TokensAcrossTheBufferEdgeStayWhole) {
 TEST(BookBuild, RealLongLinesBuildAsTheirShortLineCopy) {
   // The fixture's last game has a line of over 2047 characters; the same
   // games wrapped at blanks must give the same book byte for byte.
-  std::string text = read_text(data_file("book_site_a.pgn"));
+  std::string text = read_text_file(data_file("book_site_a.pgn"));
   size_t longest = 0;
   std::string wrapped;
   std::istringstream lines(text);
@@ -217,7 +217,7 @@ TEST(BookBuild, RealLongLinesBuildAsTheirShortLineCopy) {
   }
   ASSERT_GT(longest, (size_t)PGN_BUFFER_SIZE);
   ScratchDir dir;
-  write_text(dir.file("wrapped.pgn"), wrapped);
+  write_text_file(dir.file("wrapped.pgn"), wrapped);
   BuildRun real =
       run_build(data_file("book_site_a.pgn"), dir.file("real.bin"), 5000, 200, BOOK_KEEP_BOTH);
   BuildRun short_lines =
@@ -225,13 +225,13 @@ TEST(BookBuild, RealLongLinesBuildAsTheirShortLineCopy) {
   ASSERT_TRUE(real.ok) << real.output;
   ASSERT_TRUE(short_lines.ok) << short_lines.output;
   EXPECT_GT(real.book.white.size(), 100u);
-  EXPECT_EQ(read_text(dir.file("real.bin")), read_text(dir.file("wrapped.bin")));
+  EXPECT_EQ(read_text_file(dir.file("real.bin")), read_text_file(dir.file("wrapped.bin")));
 }
 
 TEST(BookBuild, AGameLongerThanTheHistoryEndsItsRecordingCleanly) {
   ScratchDir dir;
   std::string pgn = dir.file("endless.pgn");
-  write_text(pgn, knight_game(1000, 0, "1-0") + "[Result \"0-1\"]\n\n1. e4 0-1\n");
+  write_text_file(pgn, knight_game(1000, 0, "1-0") + "[Result \"0-1\"]\n\n1. e4 0-1\n");
   BuildRun run = run_build(pgn, dir.file("endless.bin"), 100, 5000, BOOK_KEEP_BOTH);
   ASSERT_TRUE(run.ok) << run.output.substr(0, 300);
   EXPECT_TRUE(has(run.output, "Game 1 longer than 896 half-moves: the rest of it is not read\n"));
@@ -242,7 +242,7 @@ TEST(BookBuild, AGameLongerThanTheHistoryEndsItsRecordingCleanly) {
 
 TEST(BookBuild, AStrayClosingBraceHidesNoLaterTag) {
   ScratchDir dir;
-  write_text(dir.file("stray.pgn"),
+  write_text_file(dir.file("stray.pgn"),
              "[Result \"1-0\"]\n\n1. e4 } e5 1-0\n\n[Result \"0-1\"]\n\n1. d4 {a} 0-1\n");
   BuildRun run = run_build(dir.file("stray.pgn"), dir.file("stray.bin"), 10, 3, BOOK_KEEP_BOTH);
   ASSERT_TRUE(run.ok) << run.output;
@@ -260,7 +260,7 @@ TEST(BookBuild, CountersStopAtTheTop) {
   for (int i = 0; i < 65540; i++) text += "[Result \"1-0\"]\n1. e4 1-0\n";
   text += "[Result \"0-1\"]\n1. d4!!!! 0-1\n[Result \"0-1\"]\n1. d4! 0-1\n";
   text += "[Result \"1-0\"]\n1. c4!!!!!!!!!!!! 1-0\n";
-  write_text(pgn, text);
+  write_text_file(pgn, text);
   BuildRun run = run_build(pgn, dir.file("many.bin"), 10, 2, BOOK_KEEP_BOTH);
   ASSERT_TRUE(run.ok);
   expect_same_table(
@@ -272,11 +272,11 @@ TEST(BookBuild, CountersStopAtTheTop) {
 
 TEST(BookBuild, FailuresWriteNoBook) {
   ScratchDir dir;
-  write_text(dir.file("nag.pgn"), "[Result \"1-0\"]\n\n1. e4 $1 e5 1-0\n");
-  write_text(dir.file("variation.pgn"), "[Result \"1-0\"]\n\n1. e4 (1. d4) e5 1-0\n");
-  write_text(dir.file("illegal.pgn"), "[Event \"x\"]\n[Result \"1-0\"]\n\n1. e4 e5\n2. Ke3 1-0\n");
-  write_text(dir.file("clipped.pgn"), "[Result \"1-0\"]\n\n1. e4 " + std::string(3000, 'a') + "\n");
-  write_text(dir.file("two.pgn"), "[Result \"1-0\"]\n1. e4 e5 2. d4 1-0\n");
+  write_text_file(dir.file("nag.pgn"), "[Result \"1-0\"]\n\n1. e4 $1 e5 1-0\n");
+  write_text_file(dir.file("variation.pgn"), "[Result \"1-0\"]\n\n1. e4 (1. d4) e5 1-0\n");
+  write_text_file(dir.file("illegal.pgn"), "[Event \"x\"]\n[Result \"1-0\"]\n\n1. e4 e5\n2. Ke3 1-0\n");
+  write_text_file(dir.file("clipped.pgn"), "[Result \"1-0\"]\n\n1. e4 " + std::string(3000, 'a') + "\n");
+  write_text_file(dir.file("two.pgn"), "[Result \"1-0\"]\n1. e4 e5 2. d4 1-0\n");
   struct Case {
     std::string pgn, out;
     int size;
@@ -313,14 +313,14 @@ TEST(BookBuild, FailuresWriteNoBook) {
     struct stat info;
     EXPECT_NE(stat(c.out.c_str(), &info), 0);
     // Nothing is left behind beside the book's name either.
-    EXPECT_EQ(list_names(dir.path).size(), 5u);
+    EXPECT_EQ(list_dir(dir.path).size(), 5u);
   }
 }
 
 TEST(BookBuild, AFailedWriteLeavesTheEarlierBook) {
   ScratchDir dir;
   write_raw_book(dir.file("kept.bin"), {book_entry(5, 1, 2, 3, 100)}, {});
-  std::string before = read_text(dir.file("kept.bin"));
+  std::string before = read_text_file(dir.file("kept.bin"));
   BookWriter w;
   ASSERT_TRUE(book_writer_open(&w, dir.file("kept.bin").c_str()));
   BookEntry e = book_entry(9, 9, 9, 9, 9);
@@ -331,8 +331,8 @@ TEST(BookBuild, AFailedWriteLeavesTheEarlierBook) {
   EXPECT_FALSE(book_writer_finish(&w, 1, 0));
   std::string output = testing::internal::GetCapturedStdout();
   EXPECT_TRUE(has(output, "Error (cannot write book file, No space left on device): "));
-  EXPECT_EQ(read_text(dir.file("kept.bin")), before);
-  EXPECT_EQ(list_names(dir.path).size(), 1u);
+  EXPECT_EQ(read_text_file(dir.file("kept.bin")), before);
+  EXPECT_EQ(list_dir(dir.path).size(), 1u);
 }
 
 TEST(BookBuild, NoRoomForTheBookLeavesTheOpenOneInUse) {
@@ -341,7 +341,7 @@ TEST(BookBuild, NoRoomForTheBookLeavesTheOpenOneInUse) {
   ScratchDir dir;
   std::string book = dir.file("book.bin");
   write_raw_book(book, {book_entry(key_after("e2e4"), 1, 0, 0, 100)}, {});
-  std::string before = read_text(book);
+  std::string before = read_text_file(book);
   testing::internal::CaptureStdout();
   ASSERT_TRUE(load_book_file(book.c_str()));
   rlimit old_limit;
@@ -361,8 +361,8 @@ TEST(BookBuild, NoRoomForTheBookLeavesTheOpenOneInUse) {
   EXPECT_TRUE(has(output, "Error (cannot write book file, File too large): " + book + "\n"))
       << output;
   EXPECT_FALSE(has(output, "Finished"));
-  EXPECT_EQ(read_text(book), before);
-  EXPECT_EQ(list_names(dir.path).size(), 1u);
+  EXPECT_EQ(read_text_file(book), before);
+  EXPECT_EQ(list_dir(dir.path).size(), 1u);
   // The open book still reads as before.
   set_start_position(b.get());
   b->cur_ply_rec->move_count = gen_legal_moves(b.get(), b->cur_ply_rec->moves);

@@ -19,8 +19,7 @@
 #include "board/notation.h"
 #include "book/book.h"
 #include "test_blocks.h"
-
-inline std::string read_text(const std::string& path);
+#include "test_files.h"
 
 struct RawBook {
   std::vector<BookEntry> white;
@@ -80,7 +79,7 @@ inline uint64_t read_le(const std::string& bytes, size_t at, int count) {
 
 inline RawBook read_raw_book(const std::string& path) {
   RawBook book;
-  std::string bytes = read_text(path);
+  std::string bytes = read_text_file(path);
   if (bytes.size() < 8) return book;
   uint64_t white = read_le(bytes, 0, 4), black = read_le(bytes, 4, 4);
   if (bytes.size() != 8 + 16 * (white + black)) return book;
@@ -133,33 +132,6 @@ struct ScratchDir {
   }
   std::string file(const std::string& name) const { return path + "/" + name; }
 };
-
-inline std::string read_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-inline void write_text(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-}
-
-inline bool file_is_there(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
-
-// Names in a folder, without "." and "..".
-inline std::vector<std::string> list_names(const std::string& path) {
-  std::vector<std::string> names;
-  if (DIR* dir = opendir(path.c_str())) {
-    while (dirent* entry = readdir(dir)) {
-      std::string name = entry->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    closedir(dir);
-  }
-  return names;
-}
 
 inline std::string data_file(const std::string& name) {
   return std::string(KELVARO_TEST_DATA) + "/" + name;

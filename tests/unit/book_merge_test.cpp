@@ -71,8 +71,8 @@ TEST(BookMerge, RefusedInputsAndOutputs) {
   ScratchDir dir;
   write_raw_book(dir.file("one.bin"), {book_entry(1, 1, 0, 0, 100)}, {});
   write_raw_book(dir.file("two.bin"), {book_entry(2, 1, 0, 0, 100)}, {});
-  write_text(dir.file("bad.bin"), raw_book_bytes({book_entry(1, 1, 0, 0, 100)}, {}) + "junk");
-  std::string one_before = read_text(dir.file("one.bin"));
+  write_text_file(dir.file("bad.bin"), raw_book_bytes({book_entry(1, 1, 0, 0, 100)}, {}) + "junk");
+  std::string one_before = read_text_file(dir.file("one.bin"));
   struct Case {
     std::string a, b, out, message;
   };
@@ -93,9 +93,9 @@ TEST(BookMerge, RefusedInputsAndOutputs) {
     std::string output = run_merge(c.a, c.b, c.out, 1, 1);
     EXPECT_TRUE(has(output, c.message)) << output;
     EXPECT_FALSE(has(output, "Finished"));
-    EXPECT_FALSE(file_is_there(dir.file("out.bin")));
-    EXPECT_EQ(read_text(dir.file("one.bin")), one_before);
-    EXPECT_EQ(list_names(dir.path).size(), 3u);
+    EXPECT_FALSE(file_exists(dir.file("out.bin")));
+    EXPECT_EQ(read_text_file(dir.file("one.bin")), one_before);
+    EXPECT_EQ(list_dir(dir.path).size(), 3u);
   }
 }
 

@@ -250,7 +250,7 @@ TEST(BookProbe, ADamagedHeaderIsNotUsed) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    write_text(dir.file("bad.bin"), c.bytes);
+    write_text_file(dir.file("bad.bin"), c.bytes);
     testing::internal::CaptureStdout();
     bool loaded = load_book_file(dir.file("bad.bin").c_str());
     std::string output = testing::internal::GetCapturedStdout();

@@ -16,23 +16,13 @@
 #include "eval/bitbase.h"
 #include "eval/evaluation.h"
 #include "search/records.h"
+#include "command_lines.h"
 #include "test_blocks.h"
 
 namespace {
 
 const char START_FEN[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 const std::string STARS = "******************************************\n";
-
-std::string output_of(const std::string& line) {
-  std::vector<char> text(line.begin(), line.end());
-  text.push_back('\0');
-  char* tokens[MAX_TOKENS];
-  int count = tokenize_command(text.data(), tokens);
-  tokens[count < 0 ? 0 : count] = nullptr;
-  testing::internal::CaptureStdout();
-  parse_commands(tokens);
-  return testing::internal::GetCapturedStdout();
-}
 
 int count_of_text(const std::string& text, const std::string& part) {
   int count = 0;

@@ -21,29 +21,12 @@
 #include "platform/output.h"
 #include "search/records.h"
 #include "search/time_control.h"
+#include "command_lines.h"
 #include "test_blocks.h"
 
 namespace {
 
 const char START_FEN[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-
-// Runs one line through the interpreter, as the main loop does.
-bool run_line(const std::string& line) {
-  std::vector<char> text(line.begin(), line.end());
-  text.push_back('\0');
-  char* tokens[MAX_TOKENS];
-  int count = tokenize_command(text.data(), tokens);
-  if (count == TOKENS_OVERFLOW) return true;
-  tokens[count] = nullptr;
-  return parse_commands(tokens);
-}
-
-// Runs a line and returns what it printed on standard output.
-std::string output_of(const std::string& line) {
-  testing::internal::CaptureStdout();
-  run_line(line);
-  return testing::internal::GetCapturedStdout();
-}
 
 // The game block at the start position with the tables ready and the
 // driver's flags as at start-up.

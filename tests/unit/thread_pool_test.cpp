@@ -19,6 +19,7 @@
 #include "eval/hash_tables.h"
 #include "search/records.h"
 #include "search/threads.h"
+#include "command_lines.h"
 #include "test_blocks.h"
 
 namespace {
@@ -45,21 +46,6 @@ bool eventually(Condition condition) {
 std::string counting_output(int n) {
   testing::internal::CaptureStdout();
   set_thread_count(n);
-  return testing::internal::GetCapturedStdout();
-}
-
-bool run_line(const std::string& line) {
-  std::vector<char> text(line.begin(), line.end());
-  text.push_back('\0');
-  char* tokens[MAX_TOKENS];
-  int count = tokenize_command(text.data(), tokens);
-  tokens[count] = nullptr;
-  return parse_commands(tokens);
-}
-
-std::string output_of(const std::string& line) {
-  testing::internal::CaptureStdout();
-  run_line(line);
   return testing::internal::GetCapturedStdout();
 }
 

@@ -1,8 +1,10 @@
 // vorn_board.cpp - attacks (step tables for kings and knights, rays for the
-// sliders), legal move generation with promotions, and the moves taken back.
+// sliders), legal move generation with promotions, the moves taken back,
+// and a position as FEN text.
 
 #include "vorn_board.h"
 
+#include <cstdio>
 #include <mutex>
 
 namespace vorn {
@@ -225,6 +227,29 @@ int unmoves(const Pos& p, Pos* out) {
     }
   }
   return n;
+}
+
+void pos_to_fen(const Pos& p, char* out) {
+  char board[64] = {0};
+  static const char LETTERS[] = "_KQRBNPkqrbnp";
+  for (int i = 0; i < p.count; ++i) board[p.men[i].sq] = LETTERS[p.men[i].code];
+  int n = 0;
+  for (int r = 7; r >= 0; --r) {
+    int empty = 0;
+    for (int f = 0; f < 8; ++f) {
+      char c = board[r * 8 + f];
+      if (!c) {
+        ++empty;
+        continue;
+      }
+      if (empty) out[n++] = (char)('0' + empty);
+      empty = 0;
+      out[n++] = c;
+    }
+    if (empty) out[n++] = (char)('0' + empty);
+    if (r) out[n++] = '/';
+  }
+  snprintf(out + n, POS_FEN_SIZE - n, " %c - - 0 1", p.stm ? 'b' : 'w');
 }
 
 }  // namespace vorn

@@ -1,6 +1,6 @@
 // vorn_board.h - the library's own small board: a position of at most four
 // men (kings included), attacks, legal moves and the moves taken back that
-// the retrograde solver walks.
+// the retrograde solver walks, and a position as FEN text.
 #pragma once
 
 #include <cstdint>
@@ -62,5 +62,11 @@ int legal_moves(const Pos& p, Move* out);
 // captures nor promotes (the only moves that stay inside one endgame),
 // and are legal themselves. Returns their number.
 int unmoves(const Pos& p, Pos* out);
+
+// Room for the FEN text of a position of MAX_MEN men and its NUL.
+enum { POS_FEN_SIZE = 96 };
+// Writes p as FEN text into out (POS_FEN_SIZE bytes): no castling, no en
+// passant, move 1.
+void pos_to_fen(const Pos& p, char* out);
 
 }  // namespace vorn

@@ -22,30 +22,6 @@
 
 using namespace vorn;
 
-static void fen_of(const Pos& p, char* out) {
-  char board[64];
-  memset(board, 0, sizeof board);
-  static const char LETTERS[] = "_KQRBNPkqrbnp";
-  for (int i = 0; i < p.count; ++i) board[p.men[i].sq] = LETTERS[p.men[i].code];
-  int n = 0;
-  for (int r = 7; r >= 0; --r) {
-    int empty = 0;
-    for (int f = 0; f < 8; ++f) {
-      char c = board[r * 8 + f];
-      if (!c) {
-        ++empty;
-        continue;
-      }
-      if (empty) out[n++] = (char)('0' + empty);
-      empty = 0;
-      out[n++] = c;
-    }
-    if (empty) out[n++] = (char)('0' + empty);
-    if (r) out[n++] = '/';
-  }
-  n += sprintf(out + n, " %c - - 0 1", p.stm ? 'b' : 'w');
-}
-
 static int stats(const std::string& dir) {
   for (int id = 0; id < TABLE_COUNT; ++id) {
     const uint8_t* values[2];
@@ -94,8 +70,8 @@ static int sample(const std::string& dir, int count, unsigned seed, int max_plie
       Pos p;
       if (v == VALUE_BROKEN || !decode(id, index, stm, &p)) continue;
       if (max_plies >= 0 && v != VALUE_DRAW && distance_of_value(v) > max_plies) continue;
-      char fen[100];
-      fen_of(p, fen);
+      char fen[POS_FEN_SIZE];
+      pos_to_fen(p, fen);
       if (v == VALUE_DRAW)
         printf("%s\t%s\tdraw\n", t.name, fen);
       else

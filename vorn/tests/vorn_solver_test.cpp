@@ -21,7 +21,6 @@ void check_entries_by_the_engines_moves(const TableSet& set, const char* name, u
   ASSERT_GE(id, 0);
   const Table& t = table(id);
   BlockPtr b = new_block();
-  ::Move moves[MAX_MOVES];
   int checked = 0, failures = 0;
   for (int stm = 0; stm < 2; ++stm)
     for (uint32_t index = stm; index < t.size; index += stride) {
@@ -33,31 +32,9 @@ void check_entries_by_the_engines_moves(const TableSet& set, const char* name, u
       }
       std::string fen = vorn_fen(p);
       ASSERT_TRUE(set_fen(b.get(), fen.c_str())) << fen;
-      int n = gen_legal_moves(b.get(), moves);
-      int expected;
-      if (n == 0) {
-        expected = in_check(b.get()) ? value_of_distance(0) : VALUE_DRAW;
-      } else {
-        int best_win = -1, worst_loss = -1;
-        bool draw = false;
-        for (int i = 0; i < n; ++i) {
-          make_move(b.get(), moves[i]);
-          int v = lookup_value(set, vorn_pos_of(b.get()));
-          unmake_move(b.get());
-          ASSERT_GE(v, 0) << fen;
-          if (v == VALUE_DRAW) {
-            draw = true;
-          } else if (distance_of_value(v) % 2 == 0) {
-            int d = distance_of_value(v) + 1;
-            if (best_win < 0 || d < best_win) best_win = d;
-          } else {
-            worst_loss = std::max(worst_loss, distance_of_value(v) + 1);
-          }
-        }
-        expected = best_win >= 0 ? value_of_distance(best_win)
-                   : draw        ? VALUE_DRAW
-                                 : value_of_distance(worst_loss);
-      }
+      // A child missing from the set would leave the value unknown.
+      int expected = value_by_engine_moves(set, b.get());
+      ASSERT_GE(expected, 0) << fen;
       ++checked;
       if (stored != expected && ++failures <= 10) ADD_FAILURE() << fen << " stored " << stored << " expected " << expected;
     }

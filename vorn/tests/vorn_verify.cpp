@@ -16,54 +16,17 @@
 #include "board/movegen.h"
 #include "board/position.h"
 #include "eval/pcsq.h"
+#include "vorn_engine_bridge.h"
 #include "vorn_store.h"
 #include "vorn_table.h"
 
 using namespace vorn;
-
-static std::string fen_of(const Pos& p) {
-  char board[64] = {0};
-  static const char LETTERS[] = "_KQRBNPkqrbnp";
-  for (int i = 0; i < p.count; ++i) board[p.men[i].sq] = LETTERS[p.men[i].code];
-  std::string out;
-  for (int r = 7; r >= 0; --r) {
-    int empty = 0;
-    for (int f = 0; f < 8; ++f) {
-      char c = board[r * 8 + f];
-      if (!c) {
-        ++empty;
-        continue;
-      }
-      if (empty) out += (char)('0' + empty);
-      empty = 0;
-      out += c;
-    }
-    if (empty) out += (char)('0' + empty);
-    if (r) out += '/';
-  }
-  return out + (p.stm ? " b - - 0 1" : " w - - 0 1");
-}
-
-static Pos pos_of(const SearchBlock* b) {
-  Pos p{};
-  p.stm = b->player;
-  p.count = 2;
-  for (int sq = 0; sq < 64; ++sq) {
-    int code = b->board[sq88_of(sq)];
-    if (code == EMPTY) continue;
-    if (code == WKING) p.men[0] = Man{code, sq};
-    else if (code == BKING) p.men[1] = Man{code, sq};
-    else if (p.count < MAX_MEN) p.men[p.count++] = Man{code, sq};
-  }
-  return p;
-}
 
 // Checks entries first, first + step, ... of one table; returns the errors.
 static long check_part(const TableSet& set, int id, uint32_t first, uint32_t step, long* checked,
                        long* unreachable) {
   SearchBlock* b = new SearchBlock();
   init_search_block(b);
-  ::Move moves[MAX_MOVES];
   long errors = 0;
   const Table& t = table(id);
   for (int stm = 0; stm < 2; ++stm)
@@ -71,41 +34,15 @@ static long check_part(const TableSet& set, int id, uint32_t first, uint32_t ste
       int stored = set.values[id][stm][index];
       Pos p;
       if (!decode(id, index, stm, &p) || stored == VALUE_BROKEN) continue;
-      std::string fen = fen_of(p);
+      std::string fen = vorn_fen(p);
       // Positions no game reaches (a double check by two knights, say) are
       // in the tables but not in the engine's world.
       if (fen_error(fen.c_str()) || !set_fen(b, fen.c_str())) {
         ++*unreachable;
         continue;
       }
-      int n = gen_legal_moves(b, moves);
-      int expected;
-      if (n == 0) {
-        expected = in_check(b) ? value_of_distance(0) : VALUE_DRAW;
-      } else {
-        int best_win = -1, worst_loss = -1;
-        bool draw = false;
-        for (int i = 0; i < n; ++i) {
-          make_move(b, moves[i]);
-          int v = lookup_value(set, pos_of(b));
-          unmake_move(b);
-          if (v < 0) {
-            best_win = -2;  // a child the set lacks: an error below
-            break;
-          } else if (v == VALUE_DRAW) {
-            draw = true;
-          } else if (distance_of_value(v) % 2 == 0) {
-            int d = distance_of_value(v) + 1;
-            if (best_win < 0 || d < best_win) best_win = d;
-          } else {
-            worst_loss = std::max(worst_loss, distance_of_value(v) + 1);
-          }
-        }
-        expected = best_win == -2  ? -1
-                   : best_win >= 0 ? value_of_distance(best_win)
-                   : draw          ? VALUE_DRAW
-                                   : value_of_distance(worst_loss);
-      }
+      // A child the set lacks gives -1: an error below.
+      int expected = value_by_engine_moves(set, b);
       ++*checked;
       if (stored != expected) {
         if (++errors <= 5) printf("%s %s: stored %d, by its moves %d\n", t.name, fen.c_str(), stored, expected);
