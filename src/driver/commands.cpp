@@ -12,6 +12,7 @@
 #include "driver/commands.h"
 
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -151,6 +152,17 @@ static int level_base_ms(const char* base) {
   return clamp_to_int(minutes * 60000 + seconds * 1000);
 }
 
+// The increment of "level" in milliseconds. Interfaces send fractions of a
+// second ("level 0 0:10 0.1"), which a whole-number read would drop to 0 and
+// so turn an increment game into sudden death.
+static int level_increment_ms(const char* increment) {
+  double ms = strtod(increment, nullptr) * 1000.0;
+  if (!(ms == ms)) return 0;
+  if (ms >= (double)INT_MAX) return INT_MAX;
+  if (ms <= (double)INT_MIN) return INT_MIN;
+  return (int)llround(ms);
+}
+
 static CommandOutcome command_level(CommandCall* call) {
   const char* moves = take_required(call, "level");
   const char* base = moves ? take_required(call, "level") : nullptr;
@@ -158,7 +170,7 @@ static CommandOutcome command_level(CommandCall* call) {
   if (!increment) return COMMAND_GO_ON;
   time_control.moves_per_control = read_int_argument(moves);
   time_control.engine_time = level_base_ms(base);
-  time_control.increment = clamp_to_int((long long)read_int_argument(increment) * 1000);
+  time_control.increment = level_increment_ms(increment);
   time_control.fixed_time = NO_FIXED_TIME;
   time_control.depth_limit = NO_DEPTH_LIMIT;
   time_control.opponent_time = time_control.engine_time;

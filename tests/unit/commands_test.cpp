@@ -72,6 +72,12 @@ TEST(ClockCommands, SetTheTimeControlFields) {
       {"level 40 5 0", {40, 0, 300000, 300000, NO_FIXED_TIME, 64, 0, 0, 0, 0}},
       {"level 0 2:30 12", {0, 12000, 150000, 150000, NO_FIXED_TIME, 64, 0, 0, 0, 0}},
       {"level 0 0:45 1", {0, 1000, 45000, 45000, NO_FIXED_TIME, 64, 0, 0, 0, 0}},
+      // Interfaces send increments in fractions of a second.
+      {"level 0 0:10 0.1", {0, 100, 10000, 10000, NO_FIXED_TIME, 64, 0, 0, 0, 0}},
+      {"level 0 1 1.5", {0, 1500, 60000, 60000, NO_FIXED_TIME, 64, 0, 0, 0, 0}},
+      {"level 0 1 0.25", {0, 250, 60000, 60000, NO_FIXED_TIME, 64, 0, 0, 0, 0}},
+      {"level 0 1 1e99", {0, INT_MAX, 60000, 60000, NO_FIXED_TIME, 64, 0, 0, 0, 0}},
+      {"level 0 1 x", {0, 0, 60000, 60000, NO_FIXED_TIME, 64, 0, 0, 0, 0}},
       {"st 7 level 30 1 2", {30, 2000, 60000, 60000, NO_FIXED_TIME, 64, 0, 0, 0, 0}},
       {"st 5", {10, 0, 60000, 60000, 5000, 64, 0, 0, 0, 0}},
       {"st abc", {10, 0, 60000, 60000, 0, 64, 0, 0, 0, 0}},
