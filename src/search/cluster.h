@@ -6,6 +6,10 @@
 #include <mpi.h>
 #include <pthread.h>
 
+#include <cstdint>
+
+#include "board/types.h"
+
 enum MessageTag {
   QUIT = 0,
   INIT = 1,
@@ -28,6 +32,41 @@ struct InitMessage {
   int moves[INIT_MAX_MOVES];
 };
 
+// One move of a split node handed to a worker process: 40 + 4n bytes are
+// sent (n = path_length), 32-bit words in the machine's byte order.
+enum { SPLIT_FIXED_BYTES = 40, MERGE_FIXED_BYTES = 64 };
+struct SplitMessage {
+  uint32_t block_address[2];  // the owner's split block, low word first
+  int32_t depth;              // of the child, quarter plies
+  int32_t alpha;              // the child's window
+  int32_t beta;
+  int32_t node_type;          // the child's
+  int32_t search_state;       // always TRY_NULL
+  int32_t extended;
+  int32_t reduction;
+  int32_t path_length;        // n: moves from the root to the child
+  int32_t path[MAX_PLY];      // the split move last; 0 is a null move
+};
+static_assert(sizeof(SplitMessage) == 296, "SplitMessage layout");
+
+// A worker process's result for one SplitMessage: 64 + 4 * pv_end bytes.
+struct MergeMessage {
+  uint32_t block_address[2];  // as received
+  uint32_t nodes[2];          // 64-bit counters, low word first
+  uint32_t qnodes[2];
+  uint32_t time_check_at[2];
+  int32_t eval_count;
+  int32_t lazy_eval_count;
+  int32_t split_count;
+  int32_t bad_split_count;
+  int32_t vorn_probe_count;
+  int32_t move;    // 0 when the search was stopped or aborted
+  int32_t score;   // from the split node's side
+  int32_t pv_end;  // one past the last PV ply; the split ply for no PV
+  int32_t pv[MAX_PLY];  // pv[q] for q = split ply .. pv_end - 1
+};
+static_assert(sizeof(MergeMessage) == 320, "MergeMessage layout");
+
 // Until MPI starts the run counts as process 0 of 1.
 extern int mpi_rank;
 extern int mpi_size;
@@ -46,6 +85,25 @@ void create_init_message_type();
 void finalize_mpi();
 
 struct ThreadRecord;
+struct SearchBlock;
+
+// The SPLIT built for each process: an owner writes entry h for host h
+// (only after h's MERGE for the previous one has arrived); a worker process
+// receives into the entry of its own rank.
+extern SplitMessage split_messages[MAX_HOSTS];
+
+// Processes that asked this one for work and wait for a SPLIT, first in
+// first out. Guarded by split_lock.
+bool idle_hosts_empty();
+int first_idle_host();
+void remove_first_idle_host();
+void append_idle_host(int rank);
+
+// The next move of split block b for a worker process, written into m;
+// false when b has none left. Takes b's lock.
+bool fill_split_message(SearchBlock* b, SplitMessage* m);
+// Sends split_messages[host] to host at its used length.
+void send_split_message(int host);
 
 // Receives and handles waiting messages on thread record 0 of a run of
 // several processes; returns once the record is no longer ready and no
