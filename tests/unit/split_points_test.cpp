@@ -251,6 +251,15 @@ TEST_F(SplitPoints, TheLastThreadOutAdoptsTheSplitBlock) {
   }
 }
 
+TEST_F(SplitPoints, AThreadPutToSleepMeanwhileStaysAsleepWhenItLeaves) {
+  ASSERT_NE(try_split(split), split);
+  // The search ended and put its workers to sleep while this one was
+  // still on its way out: going back to ready would leave it spinning.
+  helper->state = THREAD_SLEEPING;
+  EXPECT_EQ(leave_split_point(helper, helper_copy()), nullptr);
+  EXPECT_EQ(helper->state, THREAD_SLEEPING);
+}
+
 TEST_F(SplitPoints, AnAbortedSearchIsNeverTakenUpAgain) {
   ASSERT_NE(try_split(split), split);
   stop_split_once(helper_copy());
