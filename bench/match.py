@@ -18,7 +18,8 @@ OPPONENT: fairymax, phalanx, gnuchess, glaurung, toga2 (the last three run as
 UCI engines through polyglot), or kelvaro (the same program as opponent, with
 its own thread count).
 --threads sets kelvaro's search threads ("mt"), --opponent-threads those of
-glaurung, toga2 or the kelvaro opponent.
+glaurung, toga2 or the kelvaro opponent; --hash the transposition table of
+each kelvaro thread in megabytes ("ht").
 """
 import argparse
 import os
@@ -111,6 +112,8 @@ def main():
     parser.add_argument("--engine", default=os.path.join(ROOT, "build", "kelvaro"))
     parser.add_argument("--out", default=None)
     parser.add_argument("--threads", type=int, default=1)
+    parser.add_argument("--hash", type=int, default=0,
+                        help="megabytes of transposition table per kelvaro thread (ht); 0 keeps the default")
     parser.add_argument("--opponent-threads", type=int, default=1)
     parser.add_argument("--stall", type=int, default=600,
                         help="seconds without a finished game before it counts as stalled")
@@ -132,6 +135,8 @@ def main():
     os.makedirs(odir, exist_ok=True)
     with open(os.path.join(kdir, "kelvaro.ini"), "w") as f:
         f.write(f"# match settings\nresign 1000\nmt {args.threads}\n")
+        if args.hash:
+            f.write(f"ht {args.hash}\n")
     shutil.copy(os.path.join(HERE, "openings.fen"), os.path.join(out, "openings.fen"))
     pgn = os.path.join(out, "games.pgn")
     debug = os.path.join(out, "debug.txt")
@@ -142,6 +147,8 @@ def main():
         os.makedirs(os.path.join(odir, "log"), exist_ok=True)
         with open(os.path.join(odir, "kelvaro.ini"), "w") as f:
             f.write(f"# match settings\nresign 1000\nmt {args.opponent_threads}\n")
+            if args.hash:
+                f.write(f"ht {args.hash}\n")
     xboard = ["xvfb-run", "-a", "/usr/games/xboard", "-noGUI",
               "-fcp", engine, "-fd", kdir, "-fn", "Kelvaro",
               "-mg", str(args.games), "-lpf", os.path.join(out, "openings.fen"), "-lpi", "-2",

@@ -8,7 +8,7 @@ Runs alternate between thread counts so that a change of load on the
 machine touches all of them alike.
 
 usage: bench/smp_speedup.py [--engine build/kelvaro] [--depth 13]
-                            [--runs 3] [--threads 1,2,4,8]
+                            [--runs 3] [--threads 1,2,4,8] [--hash 64]
 """
 import argparse
 import os
@@ -36,8 +36,10 @@ STATS = re.compile(r"^nodes = (\d+) <\d+ qnodes> time = (\d+)ms nps = \d+$", re.
 SPLITS = re.compile(r"^lazy_eval = \d+ splits = (\d+) badsplits = (\d+)", re.M)
 
 
-def run(engine, work, threads, depth):
-    text = f"mt {threads}\nsd {depth}\nrunsearch positions.epd\n"
+def run(engine, work, threads, depth, hash_mb):
+    # The same table in all: each thread holds its share of it.
+    share = max(1, hash_mb // threads)
+    text = f"mt {threads}\nht {share}\nsd {depth}\nrunsearch positions.epd\n"
     out = subprocess.run([engine], cwd=work, input=text, capture_output=True, text=True,
                          timeout=3600).stdout
     stats = [(int(n), int(t)) for n, t in STATS.findall(out)]
@@ -53,6 +55,8 @@ def main():
     ap.add_argument("--depth", type=int, default=13)
     ap.add_argument("--runs", type=int, default=3)
     ap.add_argument("--threads", default="1,2,4,8")
+    ap.add_argument("--hash", type=int, default=64,
+                    help="megabytes of transposition table in all, shared out over the threads")
     args = ap.parse_args()
     args.engine = os.path.abspath(args.engine)
     counts = [int(t) for t in args.threads.split(",")]
@@ -67,7 +71,7 @@ def main():
     split_sum = {t: [0, 0] for t in counts}
     for _ in range(args.runs):
         for t in counts:
-            stats, splits = run(args.engine, work, t, args.depth)
+            stats, splits = run(args.engine, work, t, args.depth, args.hash)
             for i, (nodes, ms) in enumerate(stats):
                 if best[t][i] is None or ms < best[t][i][0]:
                     best[t][i] = (max(ms, 1), nodes)
@@ -77,7 +81,7 @@ def main():
 
     base = best[counts[0]]
     print(f"depth {args.depth}, best of {args.runs} runs, {len(POSITIONS)} positions, "
-          f"{os.cpu_count()} processors")
+          f"{args.hash} MB of table, {os.cpu_count()} processors")
     print("threads  time(ms)  speed-up  nodes/1-thread  nps-scaling  splits  bad-splits")
     base_ms = sum(ms for ms, _ in base)
     base_nodes = sum(n for _, n in base)
