@@ -314,7 +314,6 @@ void build_init_message(SearchBlock* b, InitMessage* message) {
 void plant_principal_variation(SearchBlock* b) {
   const PlyRecord* r = b->ply_stack;
   int made = 0;
-  // The length is read again before every move: it is the search's word.
   for (int i = 0; i < r->pv_length && i < MAX_PLY; i++) {
     Move m = r->pv[i];
     // A line cut short by a table entry may end in a move that does not fit
