@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # run.sh - builds Kelvaro (Release, into build/) with its endgame-bitbase
 # library (engine/vorn/vornso.so), makes the bitbase tables in engine/vorn/
-# the first time (a few minutes, once), and starts the engine in engine/,
+# the first time (a few minutes, once), makes the opening book
+# engine/book.dat from the shipped games in data/ when it is missing (a
+# second), and starts the engine in engine/,
 # where it reads kelvaro.ini and writes log/, ready for xboard protocol
 # commands on standard input. Words given to run.sh are passed on to the
 # engine as its command line. Build messages go to standard error.
@@ -15,6 +17,10 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=Release </dev/null >&2
 cmake --build build --target kelvaro vorn_library -j"$(nproc)" </dev/null >&2
 # Only the missing table files are made; present ones are kept.
 cmake --build build --target vorn_data </dev/null >&2
+# The opening book, made from the shipped games only when engine/book.dat
+# is missing; without it the engine still plays, from its search alone.
+cmake --build build --target book_data </dev/null >&2 ||
+  echo "run.sh: no opening book; the engine starts without one" >&2
 
 cd engine
 exec ../build/kelvaro "$@"

@@ -1,7 +1,7 @@
 // book_build.cpp - building a book from the games of a PGN file.
 //   tables .................. BuildTables, record_move
 //   tags and tokens ......... result_of_tag, annotation_factor, is_passed_over
-//   the build ............... build_book, write_built_book
+//   the build ............... build_book, report_pgn_failure, write_built_book
 //   sorting ................. compare_book_entries
 
 #include <cerrno>
@@ -130,8 +130,22 @@ static bool write_built_book(BuildTables* t, const char* book_name) {
   return true;
 }
 
+// Why a PGN file could not be read to its end: a failed read or no text.
+static void report_pgn_failure(const PgnReader* r, const char* pgn_name) {
+  if (r->read_error == PGN_NOT_TEXT) {
+    print_message("Error (not a text file, NUL byte in line %d): %s\n", r->line_number, pgn_name);
+  } else {
+    print_message("Error (cannot read PGN file, %s): %s\n", strerror(r->read_error), pgn_name);
+  }
+}
+
 bool build_book(SearchBlock* b, const char* pgn_name, const char* book_name, int size,
                 int half_plies, int colour) {
+  // The book would take the games' place, by any name of the same file.
+  if (same_book_file(book_name, pgn_name)) {
+    print_message("Error (build output is its PGN input): %s\n", book_name);
+    return false;
+  }
   FILE* pgn = fopen(pgn_name, "r");
   if (!pgn) {
     print_message("Error (cannot open PGN file, %s): %s\n", strerror(errno), pgn_name);
@@ -153,6 +167,12 @@ bool build_book(SearchBlock* b, const char* pgn_name, const char* book_name, int
   for (;;) {
     PgnItem item = next_pgn_item(&reader, depth == 0);
     if (item == PGN_END) break;
+    if (item == PGN_FAILED) {
+      // Whatever was read is part of the games only: no book from it.
+      report_pgn_failure(&reader, pgn_name);
+      ok = false;
+      break;
+    }
     if (item == PGN_TAG) {
       if (strncmp(reader.tag + 1, "Result ", 7) != 0) continue;
       result = result_of_tag(reader.tag);

@@ -1,9 +1,11 @@
 // book_merge.cpp - joining two books into a third with weighted learn values.
-//   inputs .................. MergeInput, open_merge_input, next_input_entry
+//   inputs .................. MergeInput, open_merge_input, next_input_entry,
+//                             report_merge_failure
 //   the merge ............... merge_side, merge_books
 
 #include <cerrno>
 #include <cstring>
+#include <initializer_list>
 
 #include "book/book.h"
 #include "book/book_file.h"
@@ -12,19 +14,25 @@
 // ---------------------------------------------------------------------------
 // Inputs
 
+// How reading an input went.
+enum { INPUT_SOUND = 0, INPUT_READ_FAILED = 1, INPUT_OUT_OF_ORDER = 2 };
+
 // One input book read front to back: its white table, then its black one.
 struct MergeInput {
   const char* name;
   FILE* file;
   uint32_t count[2];
   double weight;
-  bool failed;
+  int failed;           // INPUT_*
+  uint32_t read_count;  // records read so far, over both tables
+  uint64_t last_key;    // of the record read last in the current table
 };
 
 static bool open_merge_input(MergeInput* in, const char* name, double weight) {
   in->name = name;
   in->weight = weight;
-  in->failed = false;
+  in->failed = INPUT_SOUND;
+  in->read_count = 0;
   in->file = fopen(name, "rb");
   if (!in->file) {
     print_message("Error (cannot open book file, %s): %s\n", strerror(errno), name);
@@ -43,15 +51,35 @@ static bool open_merge_input(MergeInput* in, const char* name, double weight) {
 }
 
 // Reads the next record; false at a read failure (the file changed since
-// its size was checked).
+// its size was checked) and at a key not above the one before it in its
+// table: the merge of two sorted lists would write it out of order or twice.
 static bool next_input_entry(MergeInput* in, BookEntry* e) {
   unsigned char bytes[BOOK_RECORD_SIZE];
   if (fread(bytes, 1, sizeof bytes, in->file) != sizeof bytes) {
-    in->failed = true;
+    in->failed = INPUT_READ_FAILED;
     return false;
   }
   decode_book_entry(bytes, e);
+  bool first_of_table = in->read_count == 0 || in->read_count == in->count[WHITE];
+  in->read_count++;
+  if (!first_of_table && e->key <= in->last_key) {
+    in->failed = INPUT_OUT_OF_ORDER;
+    return false;
+  }
+  in->last_key = e->key;
   return true;
+}
+
+static void report_merge_failure(const MergeInput* a, const MergeInput* b, const char* out_name) {
+  for (const MergeInput* in : {a, b}) {
+    if (in->failed == INPUT_OUT_OF_ORDER) {
+      // Records counted from 1, the white ones first, as they stand in the file.
+      print_message("Book %s damaged (keys not ascending at record %u): not merged\n", in->name,
+                    in->read_count);
+      return;
+    }
+  }
+  print_message("Error (a book changed while it was merged): %s\n", out_name);
 }
 
 // ---------------------------------------------------------------------------
@@ -110,7 +138,7 @@ void merge_books(const char* first_name, const char* second_name, const char* ou
     long long white = merge_side(&a, &b, WHITE, &w);
     long long black = white < 0 ? -1 : merge_side(&a, &b, BLACK, &w);
     if (white < 0 || black < 0) {
-      print_message("Error (a book changed while it was merged): %s\n", out_name);
+      report_merge_failure(&a, &b, out_name);
       book_writer_abandon(&w);
     } else if (book_writer_finish(&w, (uint32_t)white, (uint32_t)black)) {
       print_message("%u %u positions from %s\n", a.count[WHITE], a.count[BLACK], first_name);

@@ -1,10 +1,11 @@
 // pgn_reader.cpp - PGN text as tag lines and move tokens.
-//   the buffer .............. next_byte, peek_byte
+//   the buffer .............. note_failure, next_byte, peek_byte
 //   lines ................... skip_rest_of_line, read_tag_line
-//   tokens .................. read_token, next_pgn_item
+//   tokens .................. read_token, next_item, next_pgn_item
 
 #include "book/pgn_reader.h"
 
+#include <cerrno>
 #include <cstring>
 
 void pgn_reader_start(PgnReader* r, FILE* file) {
@@ -18,18 +19,38 @@ void pgn_reader_start(PgnReader* r, FILE* file) {
   r->token_length = 0;
   r->token_clipped = false;
   r->token_marks = 0;
+  r->read_error = 0;
+}
+
+// Notes a failed read or a NUL byte; line_number becomes the line it was
+// met in, also when that is the line about to start.
+static void note_failure(PgnReader* r, int error) {
+  r->read_error = error;
+  if (r->at_line_start) {
+    r->line_number++;
+    r->at_line_start = false;
+  }
 }
 
 // The next byte of the file, or EOF; a new piece is read when the buffer
-// is used up, and whatever was being read goes on across the edge.
+// is used up, and whatever was being read goes on across the edge. A failed
+// read or a NUL byte is noted and reads as EOF from then on.
 static int next_byte(PgnReader* r) {
+  if (r->read_error) return EOF;
   if (r->buffer_at == r->buffer_used) {
+    errno = 0;
     r->buffer_used = (int)fread(r->buffer, 1, sizeof r->buffer, r->file);
     r->buffer_at = 0;
     if (r->buffer_used <= 0) {
       r->buffer_used = 0;
+      // A folder opens as a file and fails only here (EISDIR).
+      if (ferror(r->file)) note_failure(r, errno ? errno : EIO);
       return EOF;
     }
+  }
+  if (r->buffer[r->buffer_at] == 0) {
+    note_failure(r, PGN_NOT_TEXT);
+    return EOF;
   }
   return r->buffer[r->buffer_at++];
 }
@@ -96,7 +117,7 @@ static void read_token(PgnReader* r, int c) {
   if (c == '\n' || c == EOF) r->at_line_start = true;
 }
 
-PgnItem next_pgn_item(PgnReader* r, bool tags_allowed) {
+static PgnItem next_item(PgnReader* r, bool tags_allowed) {
   for (;;) {
     if (r->at_line_start) {
       int first = peek_byte(r);
@@ -126,4 +147,9 @@ PgnItem next_pgn_item(PgnReader* r, bool tags_allowed) {
     read_token(r, c);
     return PGN_TOKEN;
   }
+}
+
+PgnItem next_pgn_item(PgnReader* r, bool tags_allowed) {
+  PgnItem item = next_item(r, tags_allowed);
+  return r->read_error ? PGN_FAILED : item;
 }

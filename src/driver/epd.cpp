@@ -5,6 +5,7 @@
 
 #include "driver/epd.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "driver/commands.h"
@@ -12,6 +13,7 @@
 
 bool open_epd_file(EpdFile* epd, const char* name) {
   epd->line_count = 0;
+  epd->name = name;
   epd->file = fopen(name, "r");
   if (!epd->file) {
     print_message("epd file not found!\n");
@@ -29,8 +31,20 @@ bool open_epd_file(EpdFile* epd, const char* name) {
 
 bool read_epd_line(EpdFile* epd, char* fen) {
   char line[INPUT_LINE_SIZE];
-  long length = read_whole_line(epd->file, line, sizeof line);
-  if (length < 0) return false;
+  errno = 0;
+  long length = read_text_line(epd->file, line, sizeof line);
+  if (length == LINE_NOT_TEXT) {
+    print_message("Error (not a text file, NUL byte in line %d): %s\n", epd->line_count + 1,
+                  epd->name);
+    return false;
+  }
+  if (length < 0) {
+    // A folder opens as a file and fails only when it is read (EISDIR).
+    if (ferror(epd->file))
+      print_message("Error (cannot read EPD file, %s): %s\n", strerror(errno ? errno : EIO),
+                    epd->name);
+    return false;
+  }
   epd->line_count++;
   fen[0] = '\0';
   // Line ends are cut by the word splitter, so nothing else of the line is

@@ -16,6 +16,7 @@ enum {
 // An open EPD file and the number of the line read last (from 1).
 struct EpdFile {
   FILE* file;
+  const char* name;
   int line_count;
 };
 
@@ -29,7 +30,8 @@ bool open_epd_file(EpdFile* epd, const char* name);
 // most INPUT_LINE_SIZE - 1 characters; the rest of a longer one is dropped,
 // not read as a line of its own. fen is left empty when the line holds no
 // position: a line without words, or a longer line cut inside its four
-// fields (reported with the line's number). False at the end of the file.
+// fields (reported with the line's number). False at the end of the file,
+// and, reported, when a read fails or the file is no text (a NUL byte).
 bool read_epd_line(EpdFile* epd, char* fen);
 
 void close_epd_file(EpdFile* epd);

@@ -3,7 +3,7 @@
 // pawn hash and the evaluation hash.
 //   entries and probe codes ... HashEntry, PawnHashEntry, EvalHashEntry
 //   sizes ..................... the masks, entry limits, size_from_megabytes
-//   transposition table ....... store_main_hash, probe_main_hash, plant_pv (tt.cpp)
+//   transposition table ....... store_main_hash, probe_main_hash (tt.cpp)
 //   memory .................... alloc_*, resize_*, clear_*, free_hash_tables
 #pragma once
 
@@ -85,10 +85,6 @@ void store_main_hash(int side, u64 key, int depth, int ply, int type, int score,
 // position with the same key: the caller tests it before it plays it.
 int probe_main_hash(int side, u64 key, int depth, int ply, int* score, Move* move, int alpha,
                     int beta, int* mate_threat, int* hash_depth);
-// Stores the principal variation of ply 0 of b as move-only entries along
-// its line, making each move on b and taking them all back afterwards. A
-// move that does not fit the position ends the line there.
-void plant_pv(SearchBlock* b);
 
 // Allocates the record's table(s) of one kind with entries entries (0: the
 // current size), zeroed. On success the old arrays are freed and the mask

@@ -5,11 +5,9 @@
 //   scores .............. to_node_relative, to_root_relative
 //   store ............... store_main_hash (update, or replace the weakest)
 //   probe ............... probe_main_hash and its result codes
-//   principal variation . plant_pv
 
 #include <atomic>
 
-#include "board/legality.h"
 #include "board/position.h"
 #include "eval/hash_tables.h"
 #include "search/records.h"
@@ -158,28 +156,4 @@ int probe_main_hash(int side, u64 key, int depth, int ply, int* score, Move* mov
     default:
       return PROBE_HIT;
   }
-}
-
-void plant_pv(SearchBlock* b) {
-  const PlyRecord* root = &b->ply_stack[0];
-  const int first_ply = b->ply;
-  int made = 0;
-  // The length is read again before every move: it is the search's word.
-  for (int i = 0; i < root->pv_length && b->ply < MAX_PLY - 1; i++) {
-    const Move m = root->pv[i];
-    // A line that does not fit the position is planted only as far as it
-    // does, so the board is never corrupted by a foreign move.
-    if (m == 0 || !is_valid_move(b, m) || !leaves_king_safe(b, m)) break;
-    store_main_hash(b->player, b->hash_key, 0, b->ply, HASH_MOVE_ONLY, 0, m, 0);
-    make_move(b, m);
-    b->ply++;
-    b->cur_ply_rec = &b->ply_stack[b->ply];
-    made++;
-  }
-  while (made-- > 0) {
-    unmake_move(b);
-    b->ply--;
-  }
-  b->ply = first_ply;
-  b->cur_ply_rec = &b->ply_stack[first_ply];
 }

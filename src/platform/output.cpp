@@ -138,17 +138,30 @@ int get_time_ms() {
 
 int get_processor_count() { return platform_processor_count(); }
 
-long read_whole_line(FILE* stream, char* buffer, long size) {
+// One line as read_whole_line reads it; text_only stops at a NUL byte.
+static long read_line(FILE* stream, char* buffer, long size, bool text_only) {
   long length = 0;
   int c = EOF;
   while ((c = fgetc(stream)) != EOF) {
+    if (c == '\0' && text_only) {
+      buffer[0] = '\0';
+      return LINE_NOT_TEXT;
+    }
     if (length < size - 1) buffer[length] = (char)c;
     ++length;
     if (c == '\n') break;
   }
   buffer[length < size - 1 ? length : size - 1] = '\0';
-  if (length == 0 && c == EOF) return -1;
+  if (length == 0 && c == EOF) return LINE_AT_END;
   return length;
+}
+
+long read_text_line(FILE* stream, char* buffer, long size) {
+  return read_line(stream, buffer, size, true);
+}
+
+long read_whole_line(FILE* stream, char* buffer, long size) {
+  return read_line(stream, buffer, size, false);
 }
 
 bool read_input_line(char* buffer) {

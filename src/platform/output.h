@@ -46,6 +46,11 @@ bool read_input_line(char* buffer);
 // keeping what fits into buffer (size bytes, NUL included) and dropping the
 // rest. Returns the full length of the line, or -1 at the end of the stream.
 long read_whole_line(FILE* stream, char* buffer, long size);
+enum { LINE_AT_END = -1, LINE_NOT_TEXT = -2 };
+// As read_whole_line, for a file that must be text: a NUL byte, which no
+// text holds, ends the read with LINE_NOT_TEXT (a device such as /dev/zero
+// would otherwise be read for ever as one line).
+long read_text_line(FILE* stream, char* buffer, long size);
 
 // Reads a word as a base-10 integer as strtol does (0 without digits),
 // held to the range of int.

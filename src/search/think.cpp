@@ -313,14 +313,15 @@ void build_init_message(SearchBlock* b, InitMessage* message) {
 }
 
 void plant_principal_variation(SearchBlock* b) {
-  PlyRecord* r = b->ply_stack;
+  const PlyRecord* r = b->ply_stack;
   int made = 0;
   for (int i = 0; i < r->pv_length && i < MAX_PLY; i++) {
     Move m = r->pv[i];
-    store_main_hash(b->player, b->hash_key, 0, i, HASH_MOVE_ONLY, 0, m, 0);
     // A line cut short by a table entry may end in a move that does not fit
-    // (a key shared by two positions); the planting stops before it.
+    // (a key shared by two positions): the planting stops before it, so the
+    // board is never corrupted and no entry is given a foreign move.
     if (!m || !is_valid_move(b, m) || !leaves_king_safe(b, m)) break;
+    store_main_hash(b->player, b->hash_key, 0, i, HASH_MOVE_ONLY, 0, m, 0);
     make_move(b, m);
     made++;
   }

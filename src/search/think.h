@@ -56,5 +56,7 @@ int printed_score(int score, int ply);
 void build_init_message(SearchBlock* b, InitMessage* message);
 
 // Stores ply 0's principal variation in the transposition table as
-// move-only entries, so that the next iteration searches it first.
+// move-only entries, so that the next iteration searches it first: each
+// move is made on b and all are taken back afterwards. A move that does
+// not fit the position ends the line there, unstored.
 void plant_principal_variation(SearchBlock* b);

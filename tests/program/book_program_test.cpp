@@ -1,8 +1,13 @@
 // The opening book from the outside: book.dat opened at start-up (sound,
 // missing, damaged), the "book" command, "build" and "merge" into the book
-// the engine reads, and missing arguments and files.
+// the engine reads, missing arguments and files, and the book ./run.sh
+// makes from the shipped games.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
 
 #include "../unit/book_helpers.h"
 #include "harness.h"
@@ -113,6 +118,49 @@ TEST(BookProgram, MissingArgumentsAndFiles) {
   EXPECT_TRUE(has(run.output,
                        "Error (cannot open PGN file, No such file or directory): nowhere.pgn\n"));
   EXPECT_FALSE(file_exists(run.dir.path + "/out.bin"));
+}
+
+// Runs the script that ./run.sh uses to make engine/book.dat, for folder;
+// its exit status.
+int make_book(const std::string& folder, const std::string& pgn) {
+  std::string command = std::string("'") + KELVARO_SOURCE_DIR + "/scripts/make-book.sh' '" +
+                        KELVARO_BINARY + "' '" + folder + "' '" + pgn + "' >'" + folder +
+                        "/../make-book.out' 2>&1";
+  int status = system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(BookProgram, TheShippedGamesMakeTheBookOnceAndABookThereIsKept) {
+  const std::string shipped = std::string(KELVARO_SOURCE_DIR) + "/data/site-b-games.pgn";
+  const std::string small = small_book();
+  struct Case {
+    const char* name;
+    std::string present;  // book.dat before, "" for none
+    std::string pgn;
+    int status;
+    size_t white, black;  // of the book after (0, 0: none)
+  };
+  const Case cases[] = {
+      {"made from the shipped games", "", shipped, 0, 17148, 16579},
+      {"a book there is kept", small, shipped, 0, 2, 1},
+      {"games that give no book leave none", "", data_file("book_setup_game.pgn"), 1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    const std::string folder = dir.file("engine");
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    if (!c.present.empty()) write_text_file(folder + "/book.dat", c.present);
+    EXPECT_EQ(make_book(folder, c.pgn), c.status) << read_text_file(dir.file("make-book.out"));
+    RawBook book = read_raw_book(folder + "/book.dat");
+    EXPECT_EQ(book.white.size(), c.white);
+    EXPECT_EQ(book.black.size(), c.black);
+    if (!c.present.empty()) {
+      EXPECT_EQ(read_text_file(folder + "/book.dat"), c.present);
+    }
+    // Nothing of the making is left beside the book.
+    EXPECT_EQ(list_dir(folder).size(), c.white ? 1u : 0u);
+  }
 }
 
 }  // namespace

@@ -227,6 +227,8 @@ struct HostileCase {
 };
 
 TEST(HostileInput, LeavesTheEngineAnsweringNormally) {
+  // The heading the EPD tools print before their first line.
+  const std::string STARS = std::string(42, '*') + "\n";
   // Long enough for any buffer behind it, short enough for an input line.
   const std::string long_word(200, 'x');
   const std::vector<HostileCase> cases = {
@@ -264,6 +266,16 @@ TEST(HostileInput, LeavesTheEngineAnsweringNormally) {
       {"a huge number", "time 99999999999999999999 otim -99999999999999", ""},
       {"unknown words", "hello world", "Error (unknown command): hello\nError (unknown command): world\n"},
       {"a move off the board", "e9e4", "Error (unknown command): e9e4\n"},
+      // Files that are no text, or no file, end the tools with a message.
+      {"runeval of no text", "runeval /dev/zero",
+       STARS + "Error (not a text file, NUL byte in line 1): /dev/zero\n"},
+      {"runsearch of no text", "runsearch /dev/zero",
+       STARS + "Error (not a text file, NUL byte in line 1): /dev/zero\n"},
+      {"runeval of a folder", "runeval .", STARS + "Error (cannot read EPD file, Is a directory): .\n"},
+      {"build from no text", "build /dev/zero out.bin 100 10 both",
+       "Error (not a text file, NUL byte in line 1): /dev/zero\n"},
+      {"build from a folder", "build . out.bin 100 10 both",
+       "Error (cannot read PGN file, Is a directory): .\n"},
   };
   for (const HostileCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,7 +1,8 @@
 // The book builder: the worked PGN fixture checked record by record (results
 // per side, the half-move limit, the colour filter, annotation factors,
 // comments across lines), promotions, long lines and long games, counters
-// at their top, and every way a build can fail without writing a book.
+// at their top, and every way a build can fail without writing a book or
+// without touching the book and the games already there.
 
 #include <signal.h>
 #include <sys/resource.h>
@@ -313,6 +314,43 @@ TEST(BookBuild, FailuresWriteNoBook) {
     struct stat info;
     EXPECT_NE(stat(c.out.c_str(), &info), 0);
     // Nothing is left behind beside the book's name either.
+    EXPECT_EQ(list_dir(dir.path).size(), 5u);
+  }
+}
+
+TEST(BookBuild, AnInputThatIsNoGamesKeepsTheEarlierBook) {
+  ScratchDir dir;
+  const std::string games = "[Result \"1-0\"]\n\n1. e4 e5 2. Nf3 1-0\n";
+  write_text_file(dir.file("games.pgn"), games);
+  write_text_file(dir.file("nul.pgn"), games + "[Result \"1-0\"]\n\n1. e4 e5" +
+                                           std::string(1, '\0') + " 2. Nf3 1-0\n");
+  mkdir(dir.file("folder.pgn").c_str(), 0755);
+  ASSERT_EQ(symlink("games.pgn", dir.file("link.pgn").c_str()), 0);
+  write_raw_book(dir.file("book.bin"), {book_entry(5, 1, 2, 3, 100)}, {});
+  const std::string book_before = read_text_file(dir.file("book.bin"));
+  struct Case {
+    std::string pgn, out, message;
+  };
+  const Case cases[] = {
+      {dir.file("folder.pgn"), dir.file("book.bin"),
+       "Error (cannot read PGN file, Is a directory): " + dir.file("folder.pgn") + "\n"},
+      {"/dev/zero", dir.file("book.bin"), "Error (not a text file, NUL byte in line 1): /dev/zero\n"},
+      {dir.file("nul.pgn"), dir.file("book.bin"),
+       "Error (not a text file, NUL byte in line 6): " + dir.file("nul.pgn") + "\n"},
+      // The games themselves as the output, by every spelling.
+      {dir.file("games.pgn"), dir.file("games.pgn"), "Error (build output is its PGN input): "},
+      {dir.file("games.pgn"), dir.path + "/./games.pgn", "Error (build output is its PGN input): "},
+      {dir.file("games.pgn"), dir.file("link.pgn"), "Error (build output is its PGN input): "},
+      {dir.file("link.pgn"), dir.file("games.pgn"), "Error (build output is its PGN input): "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pgn + " -> " + c.out);
+    BuildRun run = run_build(c.pgn, c.out, 100, 10, BOOK_KEEP_BOTH);
+    EXPECT_FALSE(run.ok);
+    EXPECT_TRUE(has(run.output, c.message)) << run.output;
+    EXPECT_FALSE(has(run.output, "Finished"));
+    EXPECT_EQ(read_text_file(dir.file("book.bin")), book_before);
+    EXPECT_EQ(read_text_file(dir.file("games.pgn")), games);
     EXPECT_EQ(list_dir(dir.path).size(), 5u);
   }
 }

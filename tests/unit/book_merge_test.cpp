@@ -1,5 +1,6 @@
 // Merging books: keys in one input only and in both, weights, counters at
-// their top, empty tables, and the inputs and outputs a merge refuses.
+// their top, empty tables, and the inputs and outputs a merge refuses (an
+// unsorted or twice-keyed input among them).
 
 #include "book_helpers.h"
 
@@ -72,6 +73,14 @@ TEST(BookMerge, RefusedInputsAndOutputs) {
   write_raw_book(dir.file("one.bin"), {book_entry(1, 1, 0, 0, 100)}, {});
   write_raw_book(dir.file("two.bin"), {book_entry(2, 1, 0, 0, 100)}, {});
   write_text_file(dir.file("bad.bin"), raw_book_bytes({book_entry(1, 1, 0, 0, 100)}, {}) + "junk");
+  // Keys that do not ascend within a table (each table on its own: the
+  // black one may start below the white one's end).
+  write_raw_book(dir.file("unsorted.bin"), {book_entry(1, 1, 0, 0, 100)},
+                 {book_entry(0, 1, 0, 0, 100), book_entry(9, 1, 0, 0, 100),
+                  book_entry(4, 1, 0, 0, 100)});
+  write_raw_book(dir.file("twice.bin"),
+                 {book_entry(1, 1, 0, 0, 100), book_entry(2, 1, 0, 0, 100), book_entry(2, 1, 0, 0, 100)},
+                 {});
   std::string one_before = read_text_file(dir.file("one.bin"));
   struct Case {
     std::string a, b, out, message;
@@ -85,6 +94,10 @@ TEST(BookMerge, RefusedInputsAndOutputs) {
       {dir.file("missing.bin"), dir.file("two.bin"), dir.file("out.bin"),
        "Error (cannot open book file, No such file or directory): "},
       {dir.file("one.bin"), dir.file("bad.bin"), dir.file("out.bin"), "damaged ("},
+      {dir.file("unsorted.bin"), dir.file("two.bin"), dir.file("out.bin"),
+       "Book " + dir.file("unsorted.bin") + " damaged (keys not ascending at record 4): not merged\n"},
+      {dir.file("one.bin"), dir.file("twice.bin"), dir.file("out.bin"),
+       "Book " + dir.file("twice.bin") + " damaged (keys not ascending at record 3): not merged\n"},
       {dir.file("one.bin"), dir.file("two.bin"), dir.file("no/folder/out.bin"),
        "Error (cannot write book file, No such file or directory): "},
   };
@@ -95,7 +108,7 @@ TEST(BookMerge, RefusedInputsAndOutputs) {
     EXPECT_FALSE(has(output, "Finished"));
     EXPECT_FALSE(file_exists(dir.file("out.bin")));
     EXPECT_EQ(read_text_file(dir.file("one.bin")), one_before);
-    EXPECT_EQ(list_dir(dir.path).size(), 3u);
+    EXPECT_EQ(list_dir(dir.path).size(), 5u);
   }
 }
 

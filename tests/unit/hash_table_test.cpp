@@ -17,6 +17,7 @@
 #include "board/notation.h"
 #include "eval/hash_tables.h"
 #include "search/records.h"
+#include "search/think.h"
 #include "search/threads.h"
 #include "test_blocks.h"
 
@@ -298,7 +299,7 @@ TEST_F(HashTableTest, PlantingTheLineStoresItsMovesAndLeavesTheBoardAsItWas) {
   store_main_hash(BLACK, keys[1], 20, 1, HASH_LOWER, 44, 12345, 1);
   b->ply_stack[0].pv_length = 3;
   for (int i = 0; i < 3; i++) b->ply_stack[0].pv[i] = moves[i];
-  plant_pv(b.get());
+  plant_principal_variation(b.get());
 
   EXPECT_EQ(fen_of(b.get()), fen);
   EXPECT_EQ(b->ply, 0);
@@ -321,13 +322,23 @@ TEST_F(HashTableTest, APlantedLineStopsAtAMoveThatDoesNotFit) {
   const std::string fen = fen_of(b.get());
   const u64 start_key = b->hash_key;
   const Move e4 = move_of(b.get(), "e2e4");
-  b->ply_stack[0].pv_length = 3;
-  b->ply_stack[0].pv[0] = e4;
-  b->ply_stack[0].pv[1] = e4;  // white's move again: not black's
-  b->ply_stack[0].pv[2] = e4;
-  plant_pv(b.get());
-  EXPECT_EQ(fen_of(b.get()), fen);
-  EXPECT_EQ(probe(WHITE, start_key, 0, 0, -1, 1).move, e4);
+  make_move(b.get(), e4);
+  const u64 after_e4 = b->hash_key;
+  unmake_move(b.get());
+  // After 1. e4: white's move again, or no move.
+  for (Move second : {e4, (Move)0}) {
+    SCOPED_TRACE(second);
+    clear_hash_tables();
+    b->ply_stack[0].pv_length = 3;
+    b->ply_stack[0].pv[0] = e4;
+    b->ply_stack[0].pv[1] = second;
+    b->ply_stack[0].pv[2] = e4;
+    plant_principal_variation(b.get());
+    EXPECT_EQ(fen_of(b.get()), fen);
+    EXPECT_EQ(probe(WHITE, start_key, 0, 0, -1, 1).move, e4);
+    // Nothing is stored for the move that does not fit.
+    EXPECT_EQ(probe(BLACK, after_e4, 0, 1, -1, 1).code, PROBE_MISS);
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -199,6 +199,7 @@ TEST(Fen, RoundTripsAndCounterDefaults) {
       {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - ", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1", 1},
       {"4k3/8/8/8/8/8/8/4K3 w - - 12", "4k3/8/8/8/8/8/8/4K3 w - - 12 1", 0},
       {"4k3/8/8/8/8/8/8/4K3 b - - 3 40", "4k3/8/8/8/8/8/8/4K3 b - - 3 40", 79},
+      {"4k3/8/8/8/8/8/8/4K3 b - - 0 300", "4k3/8/8/8/8/8/8/4K3 b - - 0 300", 599},  // the last taken
       {"4k3/111p1111/8/8/8/8/8/4K3 w - -", "4k3/3p4/8/8/8/8/8/4K3 w - - 0 1", 0},
       // An en-passant square no double step can have made is ignored.
       {"4k3/8/8/8/4P3/8/8/4K3 w - e3 0 1", "4k3/8/8/8/4P3/8/8/4K3 w - - 0 1", 0},
@@ -243,7 +244,8 @@ TEST(Fen, MalformedOrImpossibleTextIsRefusedAndThePositionStays) {
       "4k3/8/8/8/8/8/8/p3K3 w - - 0 1",                                // pawn on rank 1
       "4k3/8/8/8/8/8/8/4K2r b - - 0 1",                                // white in check, black to move
       "4k3/8/8/8/8/3n1n2/8/4K3 w - - 0 1",                             // two knights check
-      "4k3/8/8/8/8/8/8/4K3 w - - 0 9999",                              // move number too large
+      "4k3/8/8/8/8/8/8/4K3 w - - 0 301",                               // move number too large
+      "4k3/8/8/8/8/8/8/4K3 w - - 0 9999",
       long_text.c_str(),                                               // longer than the buffer
   };
   for (const char* fen : bad) {
