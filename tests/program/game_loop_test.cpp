@@ -317,6 +317,63 @@ TEST(Pondering, WithAOneMoveLineTheEngineFirstLooksForTheReply) {
   quit_and_expect_clean_exit(&engine);
 }
 
+TEST(Pondering, ACommandDuringTheSearchForAPonderMoveLeavesNoPonderingOnTheOldBoard) {
+  // Black's one legal reply (Kh7) leaves a one-move line, so the engine
+  // searches for white's reply to ponder on; each command arrives during
+  // that search and leaves no move of the old position to ponder on.
+  const std::string one_reply = "7k/8/8/3p4/3P4/5B2/8/K5R1 b - - 0 1";
+  struct Case {
+    std::string command;
+  } cases[] = {{"new"},       {"undo"},           {"remove"},     {"setboard " + MATE_IN_ONE},
+               {"mirror"},    {"runeval one.epd"}, {"result 1-0"}, {"force"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    EngineSession engine;
+    EngineOptions options;
+    options.prepare = [](const std::string& dir) {
+      write_text_file(dir + "/one.epd", "7k/8/8/8/8/8/8/K7 w - - id \"kings\";\n");
+    };
+    ASSERT_TRUE(start_engine(&engine, options));
+    send_to_engine(&engine, "xboard\nprotover 2\nnew\nhard\nst 8\nsetboard " + one_reply + "\ngo\n");
+    ASSERT_TRUE(wait_for_output(&engine, "Pondering for opponent's move ...\n[st = 8000ms", 30000))
+        << engine.output;
+    size_t before = engine.output.size();
+    send_to_engine(&engine, c.command + "\nping-done\n");
+    ASSERT_TRUE(wait_for_output(&engine, "Error (unknown command): ping-done", 30000))
+        << engine.output;
+    quit_and_expect_clean_exit(&engine);
+    EXPECT_FALSE(has(engine.output.substr(before), "pondering after move")) << engine.output;
+  }
+}
+
+TEST(Pondering, GoOrAnalyzeWhileTheEnginePondersStartsWhatTheyAskFor) {
+  // "go": the engine plays the side to move (the opponent's) at once.
+  {
+    EngineSession engine;
+    start(&engine);
+    send_to_engine(&engine, "new\nhard\nst 1\ngo\n");
+    ASSERT_TRUE(wait_for_output(&engine, "pondering after move [", 60000)) << engine.output;
+    send_to_engine(&engine, "go\n");
+    EXPECT_TRUE(wait_for_lines(&engine, MOVE_LINE, 2, 20000)) << engine.output;
+    quit_and_expect_clean_exit(&engine);
+  }
+  // "analyze": pondering stops and the analysis of the game position runs.
+  {
+    EngineSession engine;
+    start(&engine);
+    send_to_engine(&engine, "new\nhard\nst 1\ngo\n");
+    ASSERT_TRUE(wait_for_output(&engine, "pondering after move [", 60000)) << engine.output;
+    const int searches = count_of(engine.output, "nodes = ");
+    send_to_engine(&engine, "analyze\n");
+    ASSERT_TRUE(wait_for_count(&engine, "nodes = ", searches + 1, 20000)) << engine.output;
+    send_to_engine(&engine, ".\n");
+    EXPECT_TRUE(wait_for_output(&engine, "stat01: ", 20000)) << engine.output;
+    send_to_engine(&engine, "exit\n");
+    quit_and_expect_clean_exit(&engine);
+    EXPECT_EQ(lines_matching(engine.output, MOVE_LINE).size(), 1u) << engine.output;
+  }
+}
+
 TEST(Analysis, MovesRestartItDotReportsAndExitEndsItWithoutAMove) {
   EngineSession engine;
   start(&engine);
@@ -353,6 +410,21 @@ TEST(Analysis, AnAnalysisThatEndsByItselfWaitsForTheNextPosition) {
   EXPECT_TRUE(wait_for_count(&engine, "nodes = ", 2, 30000)) << engine.output;
   EXPECT_TRUE(lines_matching(engine.output, MOVE_LINE).empty()) << engine.output;
   quit_and_expect_clean_exit(&engine);
+}
+
+TEST(Analysis, APositionCommandAfterAnAnalysisThatEndedByItselfAnalysesAgain) {
+  // As a move does: each command below changes the position the analysis
+  // of which (to depth 2) has ended.
+  for (const std::string& command :
+       {std::string("undo"), std::string("remove"), std::string("new"), "setboard " + MATE_IN_ONE}) {
+    EngineSession engine;
+    start(&engine);
+    send_to_engine(&engine, "sd 2\nforce\ne2e4\ne7e5\nanalyze\n");
+    ASSERT_TRUE(wait_for_output(&engine, "nodes = ", 30000)) << engine.output;
+    send_to_engine(&engine, command + "\n");
+    EXPECT_TRUE(wait_for_count(&engine, "nodes = ", 2, 10000)) << command << engine.output;
+    quit_and_expect_clean_exit(&engine);
+  }
 }
 
 TEST(WhileSearching, GoAndAnalyzeDuringASearchStartNoSecondSearch) {
@@ -395,8 +467,8 @@ TEST(WhileSearching, AMoveFoundForAnOldPositionIsNeverSent) {
 TEST(WhileSearching, EndOfInputStopsASearchWithoutTimeLimit) {
   // Analysis and pondering have no time limit: the end of input ends them,
   // and the program, as at the top level.
-  for (const std::string& input :
-       {std::string("force\nanalyze\n"), std::string("hard\nst 1\ngo\n")}) {
+  for (const std::string& input : {std::string("force\nanalyze\n"), std::string("sd 60\nforce\nanalyze\n"),
+                                    std::string("hard\nst 1\ngo\n")}) {
     EngineOptions options;
     options.input = input;
     options.timeout_ms = 60000;
