@@ -465,18 +465,25 @@ TEST(WhileSearching, AMoveFoundForAnOldPositionIsNeverSent) {
 }
 
 TEST(WhileSearching, EndOfInputStopsASearchWithoutTimeLimit) {
-  // Analysis and pondering have no time limit: the end of input ends them,
-  // and the program, as at the top level.
+  // Analysis (with or without a depth limit) and pondering have no time
+  // limit: the end of input ends them, and the program, as at the top
+  // level, whether it comes before the search or while it runs.
   for (const std::string& input : {std::string("force\nanalyze\n"), std::string("sd 60\nforce\nanalyze\n"),
                                     std::string("hard\nst 1\ngo\n")}) {
-    EngineOptions options;
-    options.input = input;
-    options.timeout_ms = 60000;
-    EngineResult run = run_engine_program(options);
-    EXPECT_FALSE(run.timed_out) << input;
-    EXPECT_EQ(run.exit_status, 0) << input << run.output;
-    EXPECT_EQ(run.errors, "");
-    EXPECT_TRUE(has(run.output, "nodes = ")) << run.output;
+    for (bool during : {false, true}) {
+      SCOPED_TRACE(input + (during ? " (input ends during the search)" : ""));
+      EngineSession engine;
+      start(&engine);
+      send_to_engine(&engine, input);
+      if (during) {
+        ASSERT_TRUE(wait_for_output(&engine, "\n2 ", 30000)) << engine.output;
+      }
+      close_engine_input(&engine);
+      EXPECT_EQ(wait_for_exit(&engine, 20000), 0) << engine.output;
+      EXPECT_FALSE(engine.timed_out);
+      EXPECT_EQ(engine.errors, "");
+      EXPECT_TRUE(has(engine.output, "nodes = ")) << engine.output;
+    }
   }
 }
 
