@@ -1,9 +1,10 @@
 // game_loop_test.cpp - playing and analysing from the outside: the real
 // program fed protocol lines. Thinking lines and their shortcuts, depth
-// limits and mate scores, resigning, the draw offer, pondering (hit and
-// miss), analysis with moves, "." and "exit", the search as a tool
-// ("runsearch"), and what arrives while a search runs: a second "go", a
-// changed position, the end of input and "quit".
+// limits and mate scores, resigning, the draw offer, pondering (hit, miss,
+// commands during the search for a ponder move, "go" and "analyze" while
+// pondering), analysis with moves and position commands, "." and "exit",
+// the search as a tool ("runsearch"), and what arrives while a search runs:
+// a second "go", a changed position, the end of input and "quit".
 
 #include <gtest/gtest.h>
 
@@ -176,6 +177,13 @@ void quit_and_expect_clean_exit(EngineSession* engine) {
   EXPECT_EQ(engine->errors, "");
 }
 
+// An engine that has played white's first move (one second) and ponders.
+void start_pondering(EngineSession* engine) {
+  start(engine);
+  send_to_engine(engine, "new\nhard\nst 1\ngo\n");
+  ASSERT_TRUE(wait_for_output(engine, "pondering after move [", 60000)) << engine->output;
+}
+
 // The predicted move of the last "pondering after move [...]" line.
 std::string predicted_move(const std::string& output) {
   std::smatch match;
@@ -241,9 +249,7 @@ TEST(GameLoop, OnlyRealSearchesOfThisGameCountTowardResigning) {
 
 TEST(Pondering, AHitGoesOnAsTheEnginesOwnSearchAndPlaysItsMove) {
   EngineSession engine;
-  start(&engine);
-  send_to_engine(&engine, "new\nhard\nst 1\ngo\n");
-  ASSERT_TRUE(wait_for_output(&engine, "pondering after move [", 60000)) << engine.output;
+  ASSERT_NO_FATAL_FAILURE(start_pondering(&engine));
   ASSERT_TRUE(wait_for_output(&engine, "]\n", 10000));
   std::string reply = predicted_move(engine.output);
   ASSERT_EQ(reply.size(), 4u) << engine.output;
@@ -268,9 +274,7 @@ TEST(Pondering, AHitGoesOnAsTheEnginesOwnSearchAndPlaysItsMove) {
 
 TEST(Pondering, AMissStopsThePonderSearchAndThinksOnTheRealMove) {
   EngineSession engine;
-  start(&engine);
-  send_to_engine(&engine, "new\nhard\nst 1\ngo\n");
-  ASSERT_TRUE(wait_for_output(&engine, "pondering after move [", 60000)) << engine.output;
+  ASSERT_NO_FATAL_FAILURE(start_pondering(&engine));
   ASSERT_TRUE(wait_for_output(&engine, "]\n", 10000));
   std::string reply = predicted_move(engine.output);
   // Any other legal reply of black: two candidates cannot both be predicted.
@@ -290,9 +294,7 @@ TEST(Pondering, AMissStopsThePonderSearchAndThinksOnTheRealMove) {
 
 TEST(Pondering, AWordThatIsNoMoveCountsAsAMissAndTheEngineWaits) {
   EngineSession engine;
-  start(&engine);
-  send_to_engine(&engine, "new\nhard\nst 1\ngo\n");
-  ASSERT_TRUE(wait_for_output(&engine, "pondering after move [", 60000)) << engine.output;
+  ASSERT_NO_FATAL_FAILURE(start_pondering(&engine));
   size_t before = engine.output.size();
   send_to_engine(&engine, "e2e5\n");
   ASSERT_TRUE(wait_for_output(&engine, "ponder miss\n", 30000)) << engine.output;
@@ -350,9 +352,7 @@ TEST(Pondering, GoOrAnalyzeWhileTheEnginePondersStartsWhatTheyAskFor) {
   // "go": the engine plays the side to move (the opponent's) at once.
   {
     EngineSession engine;
-    start(&engine);
-    send_to_engine(&engine, "new\nhard\nst 1\ngo\n");
-    ASSERT_TRUE(wait_for_output(&engine, "pondering after move [", 60000)) << engine.output;
+    ASSERT_NO_FATAL_FAILURE(start_pondering(&engine));
     send_to_engine(&engine, "go\n");
     EXPECT_TRUE(wait_for_lines(&engine, MOVE_LINE, 2, 20000)) << engine.output;
     quit_and_expect_clean_exit(&engine);
@@ -360,9 +360,7 @@ TEST(Pondering, GoOrAnalyzeWhileTheEnginePondersStartsWhatTheyAskFor) {
   // "analyze": pondering stops and the analysis of the game position runs.
   {
     EngineSession engine;
-    start(&engine);
-    send_to_engine(&engine, "new\nhard\nst 1\ngo\n");
-    ASSERT_TRUE(wait_for_output(&engine, "pondering after move [", 60000)) << engine.output;
+    ASSERT_NO_FATAL_FAILURE(start_pondering(&engine));
     const int searches = count_of(engine.output, "nodes = ");
     send_to_engine(&engine, "analyze\n");
     ASSERT_TRUE(wait_for_count(&engine, "nodes = ", searches + 1, 20000)) << engine.output;
