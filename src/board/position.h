@@ -79,8 +79,8 @@ struct SearchBlock {
   u64 qnodes;
   u64 time_check_at;
   u64 message_check_at;
-  int eval_count;
-  int lazy_eval_count;
+  u64 eval_count;  // past 2^31 within an hour of analysis, as nodes are
+  u64 lazy_eval_count;
   int split_count;
   int bad_split_count;
   int vorn_probe_count;

@@ -246,6 +246,12 @@ static CommandOutcome command_clear_hash(CommandCall*) {
   return COMMAND_GO_ON;
 }
 
+// A new position in analysis mode is analysed as after a move, also when
+// the analysis before it has ended by itself and none is running.
+static CommandOutcome position_changed() {
+  return analysis_mode ? COMMAND_START_LOOP : COMMAND_GO_ON;
+}
+
 static CommandOutcome command_new(CommandCall*) {
   request_clear_hash();
   set_start_position(&game_block);
@@ -253,7 +259,7 @@ static CommandOutcome command_new(CommandCall*) {
   engine_side = BLACK;
   // A new game: the last game's bad scores say nothing about this one.
   resign_count = 0;
-  return COMMAND_GO_ON;
+  return position_changed();
 }
 
 static bool starts_with_digit(const char* word) { return word && word[0] >= '0' && word[0] <= '9'; }
@@ -296,23 +302,25 @@ static CommandOutcome command_setboard(CommandCall* call) {
   if (!set_fen(&game_block, fen)) return COMMAND_GO_ON;
   request_clear_hash();
   game_result = RESULT_NONE;
-  return COMMAND_GO_ON;
+  return position_changed();
 }
 
-// Half-moves below the game's first ply were never played here.
-static void take_back_half_move() {
-  if (game_block.hist_ply > game_block.game_first_ply) unmake_move(&game_block);
+// Half-moves below the game's first ply were never played here. True when
+// one was taken back.
+static bool take_back_half_move() {
+  if (game_block.hist_ply <= game_block.game_first_ply) return false;
+  unmake_move(&game_block);
+  return true;
 }
 
 static CommandOutcome command_undo(CommandCall*) {
-  take_back_half_move();
-  return COMMAND_GO_ON;
+  return take_back_half_move() ? position_changed() : COMMAND_GO_ON;
 }
 
 static CommandOutcome command_remove(CommandCall*) {
-  take_back_half_move();
-  take_back_half_move();
-  return COMMAND_GO_ON;
+  bool taken = take_back_half_move();
+  if (take_back_half_move()) taken = true;
+  return taken ? position_changed() : COMMAND_GO_ON;
 }
 
 static CommandOutcome command_go(CommandCall*) {

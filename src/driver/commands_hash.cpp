@@ -1,5 +1,6 @@
 // commands_hash.cpp - the hash-table and thread-count commands.
-//   sizes ............... command_ht, command_pht, command_eht
+//   sizes ............... command_ht, command_pht, command_eht; tables
+//                         over all threads stay within the physical memory
 //   threads ............. command_mt ("mt" and "cores")
 //   clearing ............ request_clear_hash
 //   waiting requests .... apply_pending_resizes, resize_pending
@@ -19,6 +20,7 @@
 
 #include "eval/hash_tables.h"
 #include "platform/output.h"
+#include "platform/platform.h"
 #include "search/records.h"
 #include "search/threads.h"
 
@@ -46,13 +48,36 @@ bool pending_threads = false;
 int pending_thread_count = 1;
 bool pending_clear = false;
 
+// The entries of one record's tables of each kind as they are now.
+void current_entries(uint64_t entries[TABLE_KINDS]) {
+  entries[MAIN_TABLE] = (uint64_t)hash_mask + 1;
+  entries[PAWN_TABLE] = (uint64_t)pawn_hash_mask + 1;
+  entries[EVAL_TABLE] = (uint64_t)eval_hash_mask + 1;
+}
+
+// Whether threads records, each with tables of these entries, fit into the
+// physical memory. The system may promise far more (it hands out pages
+// only as they are touched), and a search that fills such tables ends
+// with the process killed. Counted in floating point: no count can wrap.
+bool tables_fit_memory(const uint64_t entries[TABLE_KINDS], int threads) {
+  const uint64_t memory = platform_physical_memory();
+  if (memory == 0) return true;
+  double bytes = 0;
+  for (int kind = 0; kind < TABLE_KINDS; kind++)
+    bytes += (double)entries[kind] * table_commands[kind].entry_bytes;
+  return bytes * (threads > 1 ? threads : 1) <= (double)memory;
+}
+
 // Resizes every record's tables of one kind and reports one record's share,
 // or refuses and keeps the tables in use.
 void carry_out_resize(TableKind kind, uint64_t entries) {
   const TableCommand& c = table_commands[kind];
   const long long count = (long long)(entries * c.shown_count);
   const double megabytes = (double)entries * c.shown_count * c.shown_bytes / 1048576.0;
-  if (!c.resize(entries)) {
+  uint64_t sizes[TABLE_KINDS];
+  current_entries(sizes);
+  sizes[kind] = entries;
+  if (!tables_fit_memory(sizes, thread_count) || !c.resize(entries)) {
     print_message("Error (cannot allocate %.1f MB per thread, tables unchanged): %s\n", megabytes,
                   c.name);
     return;
@@ -61,6 +86,14 @@ void carry_out_resize(TableKind kind, uint64_t entries) {
 }
 
 void carry_out_thread_count(int n) {
+  uint64_t sizes[TABLE_KINDS];
+  current_entries(sizes);
+  if (n > thread_count && !tables_fit_memory(sizes, n)) {
+    print_message("Error (the tables of every thread would exceed the physical memory, threads "
+                  "unchanged): mt %d\n",
+                  n);
+    return;
+  }
   set_thread_count(n);
   print_message("processors [%d]\n", thread_count.load());
 }

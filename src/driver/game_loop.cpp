@@ -52,12 +52,6 @@ Move run_search(int kind, Move predicted) {
   return m;
 }
 
-// A found move is played only in the position it was found for.
-bool move_fits_game(Move m) {
-  return m != 0 && game_result == RESULT_NONE && game_block.player == engine_side &&
-         game_block.hash_key == root_key && game_block.hist_ply == root_ply;
-}
-
 bool is_legal_in_game(Move m) {
   if (!m) return false;
   Move legal[MAX_MOVES];
@@ -66,6 +60,21 @@ bool is_legal_in_game(Move m) {
     if (legal[i] == m) return true;
   }
   return false;
+}
+
+// A found move is played only in the position it was found for, and only
+// when it is legal there.
+bool move_fits_game(Move m) {
+  return m != 0 && game_result == RESULT_NONE && game_block.player == engine_side &&
+         game_block.hash_key == root_key && game_block.hist_ply == root_ply && is_legal_in_game(m);
+}
+
+// The engine ponders only while the game goes on, it plays the side that
+// moves after the opponent, no analysis is asked for, and the predicted
+// move is legal in the game as it stands.
+bool ponder_move_fits_game(Move p) {
+  return p != 0 && game_result == RESULT_NONE && !analysis_mode &&
+         engine_side == game_block.opponent && is_legal_in_game(p);
 }
 
 // The resign rule: only searches that scored the position count, and a
@@ -96,6 +105,8 @@ Move choose_ponder_move() {
     print_message("Pondering for opponent's move ...\n");
     Move p = run_search(SEARCH_PONDER_MOVE, 0);
     if (!time_control.ponder_move_search) return 0;
+    // A nested command may have set up another position meanwhile.
+    if (game_block.hash_key != root_key || game_block.hist_ply != root_ply) return 0;
     return p;
   }
   // A line cut short by the table may hold a move that does not fit.
@@ -113,8 +124,9 @@ bool running_search_is_moot() {
   if (kind == SEARCH_ANALYSIS || kind == SEARCH_TOOL) return false;
   if (game_result != RESULT_NONE) return true;
   if (kind == SEARCH_OWN) return engine_side != game_block.player;
-  // Pondering serves the side that moves after the opponent.
-  return engine_side != game_block.opponent;
+  // Pondering serves the side that moves after the opponent, and gives way
+  // to an analysis asked for meanwhile.
+  return analysis_mode || engine_side != game_block.opponent;
 }
 
 void stop_search_for_exit() {
@@ -153,14 +165,14 @@ CommandOutcome run_think_loop() {
         return COMMAND_GO_ON;
       }
       // After the end of input nobody will answer: no search on their time.
-      if (!ponder_on || input_at_end) return COMMAND_GO_ON;
+      if (!ponder_on || input_at_end || analysis_mode) break;
 
       time_control.ponder_move_search = 1;
       Move p = choose_ponder_move();
       if (!time_control.ponder_move_search) break;  // their move came: think on it
-      if (!p || input_at_end) {
+      if (!ponder_move_fits_game(p) || input_at_end) {
         time_control.ponder_move_search = 0;
-        return COMMAND_GO_ON;
+        break;
       }
       char lan[LAN_TEXT_SIZE];
       move_to_lan(p, lan);
@@ -170,14 +182,16 @@ CommandOutcome run_think_loop() {
       m = run_search(SEARCH_PONDER, p);
       // A hit turned the ponder search into the engine's own: play its move.
       if (!time_control.pondering) continue;
+      // A miss (the opponent's real move is on the board), or the search
+      // ended without the opponent's move.
       time_control.pondering = 0;
-      if (time_control.ponder_move_search) {
-        // It ended without the opponent's move: wait for it at the top level.
-        time_control.ponder_move_search = 0;
-        return COMMAND_GO_ON;
-      }
-      break;  // a miss: the opponent's real move is on the board
+      time_control.ponder_move_search = 0;
+      break;
     }
+    // Whatever stopped the search may have asked for something else: "go"
+    // for the side to move, or "analyze". Otherwise the engine waits for the
+    // opponent's move at the top level.
+    if (analysis_mode) return game_result == RESULT_NONE ? run_analysis_loop() : COMMAND_GO_ON;
     if (game_block.player != engine_side) return COMMAND_GO_ON;
   }
 }

@@ -164,21 +164,36 @@ long read_whole_line(FILE* stream, char* buffer, long size) {
   return read_line(stream, buffer, size, false);
 }
 
+// The length of a line without its line end ("\n" or "\r\n").
+static long without_line_end(const char* line, long length) {
+  if (length > 0 && line[length - 1] == '\n') --length;
+  if (length > 0 && line[length - 1] == '\r') --length;
+  return length;
+}
+
 bool read_input_line(char* buffer) {
-  long length = read_whole_line(stdin, buffer, INPUT_LINE_SIZE);
+  // Room for the longest line that runs and its line end, so that the
+  // line end alone never makes a line too long.
+  char line[INPUT_LINE_SIZE + 2];
+  long length = read_whole_line(stdin, line, sizeof line);
   if (length < 0) {
     input_at_end = 1;
     return false;
   }
-  if (length <= INPUT_LINE_SIZE - 1) {
-    print_log("<%012d>%s", ms_since(start_time), buffer);
+  long kept = length < (long)sizeof line - 1 ? length : (long)sizeof line - 1;
+  if (length == kept && without_line_end(line, length) <= INPUT_LINE_SIZE - 1) {
+    print_log("<%012d>%s", ms_since(start_time), line);
+    kept = without_line_end(line, length);
+    memcpy(buffer, line, (size_t)kept);
+    buffer[kept] = '\0';
     return true;
   }
   // A line that does not fit is never run in pieces: it is logged as far as
   // it was kept, refused with a message, and nothing of it runs.
-  print_log("<%012d>%s...\n", ms_since(start_time), buffer);
+  line[INPUT_LINE_SIZE - 1] = '\0';
+  print_log("<%012d>%s...\n", ms_since(start_time), line);
   print_message("Error (line too long, over %d characters): %.40s...\n", INPUT_LINE_SIZE - 1,
-                buffer);
+                line);
   buffer[0] = '\0';
   return true;
 }

@@ -36,8 +36,8 @@ int get_processor_count();
 extern std::atomic<int> input_at_end;
 
 // Reads one line of standard input (at most INPUT_LINE_SIZE - 1 characters
-// and its line end) into buffer, which holds INPUT_LINE_SIZE bytes, and logs
-// it with a time stamp. False at the end of input. A longer line is refused
+// and its line end) into buffer, which holds INPUT_LINE_SIZE bytes, without
+// the line end, and logs it as read with a time stamp. False at the end of input. A longer line is refused
 // whole: it is read to its end, reported, and the buffer is left empty, so
 // no part of it ever runs as a command.
 bool read_input_line(char* buffer);

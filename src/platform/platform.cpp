@@ -1,5 +1,5 @@
-// platform.cpp - POSIX forms of the thread, lock, wait, clock, input-polling
-// and processor-count calls of platform.h.
+// platform.cpp - POSIX forms of the thread, lock, wait, clock, input-polling,
+// processor-count and memory-size calls of platform.h.
 
 #include "platform/platform.h"
 
@@ -55,4 +55,11 @@ bool platform_input_waiting() {
 int platform_processor_count() {
   long count = sysconf(_SC_NPROCESSORS_ONLN);
   return count > 0 ? (int)count : 1;
+}
+
+uint64_t platform_physical_memory() {
+  long pages = sysconf(_SC_PHYS_PAGES);
+  long page_size = sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || page_size <= 0) return 0;
+  return (uint64_t)pages * (uint64_t)page_size;
 }

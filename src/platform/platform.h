@@ -34,3 +34,5 @@ long platform_wall_seconds();
 bool platform_input_waiting();
 
 int platform_processor_count();
+// Bytes of physical memory of the machine; 0 when the system does not say.
+uint64_t platform_physical_memory();

@@ -554,8 +554,9 @@ void search_root(SearchBlock* b) {
       }
     }
   }
-  store_main_hash(b->player, b->hash_key, r->depth, b->ply, r->bound, r->best_score, r->best_move,
-                  0);
+  // Iteration 64 is 256 units deep, one past what an entry holds.
+  store_main_hash(b->player, b->hash_key, hash_store_depth(r->depth), b->ply, r->bound,
+                  r->best_score, r->best_move, 0);
 }
 
 int printed_score(int score, int ply) {

@@ -57,10 +57,11 @@ void allocate_move_time(TimeControl* tc, int hply) {
   const int m = tc->moves_per_control;
   int64_t target, max_time;
   int left;
-  if (m != 0) {
+  // A count of 0 or below names no control to spread over: the whole game
+  // is on the clock, as with 0 (a negative count would otherwise make every
+  // move the last of its control, or overflow at the smallest int).
+  if (m > 0) {
     left = m - ((hply / 2) % m);
-    // A negative control (taken as given) still leaves one move to play.
-    if (left < 1) left = 1;
     target = t / left;
     if (left == 1) {
       max_time = t;

@@ -1,9 +1,10 @@
 // game_loop_test.cpp - playing and analysing from the outside: the real
 // program fed protocol lines. Thinking lines and their shortcuts, depth
-// limits and mate scores, resigning, the draw offer, pondering (hit and
-// miss), analysis with moves, "." and "exit", the search as a tool
-// ("runsearch"), and what arrives while a search runs: a second "go", a
-// changed position, the end of input and "quit".
+// limits and mate scores, resigning, the draw offer, pondering (hit, miss,
+// commands during the search for a ponder move, "go" and "analyze" while
+// pondering), analysis with moves and position commands, "." and "exit",
+// the search as a tool ("runsearch"), and what arrives while a search runs:
+// a second "go", a changed position, the end of input and "quit".
 
 #include <gtest/gtest.h>
 
@@ -176,6 +177,13 @@ void quit_and_expect_clean_exit(EngineSession* engine) {
   EXPECT_EQ(engine->errors, "");
 }
 
+// An engine that has played white's first move (one second) and ponders.
+void start_pondering(EngineSession* engine) {
+  start(engine);
+  send_to_engine(engine, "new\nhard\nst 1\ngo\n");
+  ASSERT_TRUE(wait_for_output(engine, "pondering after move [", 60000)) << engine->output;
+}
+
 // The predicted move of the last "pondering after move [...]" line.
 std::string predicted_move(const std::string& output) {
   std::smatch match;
@@ -241,9 +249,7 @@ TEST(GameLoop, OnlyRealSearchesOfThisGameCountTowardResigning) {
 
 TEST(Pondering, AHitGoesOnAsTheEnginesOwnSearchAndPlaysItsMove) {
   EngineSession engine;
-  start(&engine);
-  send_to_engine(&engine, "new\nhard\nst 1\ngo\n");
-  ASSERT_TRUE(wait_for_output(&engine, "pondering after move [", 60000)) << engine.output;
+  ASSERT_NO_FATAL_FAILURE(start_pondering(&engine));
   ASSERT_TRUE(wait_for_output(&engine, "]\n", 10000));
   std::string reply = predicted_move(engine.output);
   ASSERT_EQ(reply.size(), 4u) << engine.output;
@@ -268,9 +274,7 @@ TEST(Pondering, AHitGoesOnAsTheEnginesOwnSearchAndPlaysItsMove) {
 
 TEST(Pondering, AMissStopsThePonderSearchAndThinksOnTheRealMove) {
   EngineSession engine;
-  start(&engine);
-  send_to_engine(&engine, "new\nhard\nst 1\ngo\n");
-  ASSERT_TRUE(wait_for_output(&engine, "pondering after move [", 60000)) << engine.output;
+  ASSERT_NO_FATAL_FAILURE(start_pondering(&engine));
   ASSERT_TRUE(wait_for_output(&engine, "]\n", 10000));
   std::string reply = predicted_move(engine.output);
   // Any other legal reply of black: two candidates cannot both be predicted.
@@ -290,9 +294,7 @@ TEST(Pondering, AMissStopsThePonderSearchAndThinksOnTheRealMove) {
 
 TEST(Pondering, AWordThatIsNoMoveCountsAsAMissAndTheEngineWaits) {
   EngineSession engine;
-  start(&engine);
-  send_to_engine(&engine, "new\nhard\nst 1\ngo\n");
-  ASSERT_TRUE(wait_for_output(&engine, "pondering after move [", 60000)) << engine.output;
+  ASSERT_NO_FATAL_FAILURE(start_pondering(&engine));
   size_t before = engine.output.size();
   send_to_engine(&engine, "e2e5\n");
   ASSERT_TRUE(wait_for_output(&engine, "ponder miss\n", 30000)) << engine.output;
@@ -315,6 +317,59 @@ TEST(Pondering, WithAOneMoveLineTheEngineFirstLooksForTheReply) {
   EXPECT_NE(searching, std::string::npos) << engine.output;
   EXPECT_LT(searching, engine.output.find("pondering after move ["));
   quit_and_expect_clean_exit(&engine);
+}
+
+TEST(Pondering, ACommandDuringTheSearchForAPonderMoveLeavesNoPonderingOnTheOldBoard) {
+  // Black's one legal reply (Kh7) leaves a one-move line, so the engine
+  // searches for white's reply to ponder on; each command arrives during
+  // that search and leaves no move of the old position to ponder on.
+  const std::string one_reply = "7k/8/8/3p4/3P4/5B2/8/K5R1 b - - 0 1";
+  struct Case {
+    std::string command;
+  } cases[] = {{"new"},       {"undo"},           {"remove"},     {"setboard " + MATE_IN_ONE},
+               {"mirror"},    {"runeval one.epd"}, {"result 1-0"}, {"force"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    EngineSession engine;
+    EngineOptions options;
+    options.prepare = [](const std::string& dir) {
+      write_text_file(dir + "/one.epd", "7k/8/8/8/8/8/8/K7 w - - id \"kings\";\n");
+    };
+    ASSERT_TRUE(start_engine(&engine, options));
+    send_to_engine(&engine, "xboard\nprotover 2\nnew\nhard\nst 8\nsetboard " + one_reply + "\ngo\n");
+    ASSERT_TRUE(wait_for_output(&engine, "Pondering for opponent's move ...\n[st = 8000ms", 30000))
+        << engine.output;
+    size_t before = engine.output.size();
+    send_to_engine(&engine, c.command + "\nping-done\n");
+    ASSERT_TRUE(wait_for_output(&engine, "Error (unknown command): ping-done", 30000))
+        << engine.output;
+    quit_and_expect_clean_exit(&engine);
+    EXPECT_FALSE(has(engine.output.substr(before), "pondering after move")) << engine.output;
+  }
+}
+
+TEST(Pondering, GoOrAnalyzeWhileTheEnginePondersStartsWhatTheyAskFor) {
+  // "go": the engine plays the side to move (the opponent's) at once.
+  {
+    EngineSession engine;
+    ASSERT_NO_FATAL_FAILURE(start_pondering(&engine));
+    send_to_engine(&engine, "go\n");
+    EXPECT_TRUE(wait_for_lines(&engine, MOVE_LINE, 2, 20000)) << engine.output;
+    quit_and_expect_clean_exit(&engine);
+  }
+  // "analyze": pondering stops and the analysis of the game position runs.
+  {
+    EngineSession engine;
+    ASSERT_NO_FATAL_FAILURE(start_pondering(&engine));
+    const int searches = count_of(engine.output, "nodes = ");
+    send_to_engine(&engine, "analyze\n");
+    ASSERT_TRUE(wait_for_count(&engine, "nodes = ", searches + 1, 20000)) << engine.output;
+    send_to_engine(&engine, ".\n");
+    EXPECT_TRUE(wait_for_output(&engine, "stat01: ", 20000)) << engine.output;
+    send_to_engine(&engine, "exit\n");
+    quit_and_expect_clean_exit(&engine);
+    EXPECT_EQ(lines_matching(engine.output, MOVE_LINE).size(), 1u) << engine.output;
+  }
 }
 
 TEST(Analysis, MovesRestartItDotReportsAndExitEndsItWithoutAMove) {
@@ -355,6 +410,21 @@ TEST(Analysis, AnAnalysisThatEndsByItselfWaitsForTheNextPosition) {
   quit_and_expect_clean_exit(&engine);
 }
 
+TEST(Analysis, APositionCommandAfterAnAnalysisThatEndedByItselfAnalysesAgain) {
+  // As a move does: each command below changes the position the analysis
+  // of which (to depth 2) has ended.
+  for (const std::string& command :
+       {std::string("undo"), std::string("remove"), std::string("new"), "setboard " + MATE_IN_ONE}) {
+    EngineSession engine;
+    start(&engine);
+    send_to_engine(&engine, "sd 2\nforce\ne2e4\ne7e5\nanalyze\n");
+    ASSERT_TRUE(wait_for_output(&engine, "nodes = ", 30000)) << engine.output;
+    send_to_engine(&engine, command + "\n");
+    EXPECT_TRUE(wait_for_count(&engine, "nodes = ", 2, 10000)) << command << engine.output;
+    quit_and_expect_clean_exit(&engine);
+  }
+}
+
 TEST(WhileSearching, GoAndAnalyzeDuringASearchStartNoSecondSearch) {
   EngineSession engine;
   start(&engine);
@@ -393,18 +463,25 @@ TEST(WhileSearching, AMoveFoundForAnOldPositionIsNeverSent) {
 }
 
 TEST(WhileSearching, EndOfInputStopsASearchWithoutTimeLimit) {
-  // Analysis and pondering have no time limit: the end of input ends them,
-  // and the program, as at the top level.
-  for (const std::string& input :
-       {std::string("force\nanalyze\n"), std::string("hard\nst 1\ngo\n")}) {
-    EngineOptions options;
-    options.input = input;
-    options.timeout_ms = 60000;
-    EngineResult run = run_engine_program(options);
-    EXPECT_FALSE(run.timed_out) << input;
-    EXPECT_EQ(run.exit_status, 0) << input << run.output;
-    EXPECT_EQ(run.errors, "");
-    EXPECT_TRUE(has(run.output, "nodes = ")) << run.output;
+  // Analysis (with or without a depth limit) and pondering have no time
+  // limit: the end of input ends them, and the program, as at the top
+  // level, whether it comes before the search or while it runs.
+  for (const std::string& input : {std::string("force\nanalyze\n"), std::string("sd 60\nforce\nanalyze\n"),
+                                    std::string("hard\nst 1\ngo\n")}) {
+    for (bool during : {false, true}) {
+      SCOPED_TRACE(input + (during ? " (input ends during the search)" : ""));
+      EngineSession engine;
+      start(&engine);
+      send_to_engine(&engine, input);
+      if (during) {
+        ASSERT_TRUE(wait_for_output(&engine, "\n2 ", 30000)) << engine.output;
+      }
+      close_engine_input(&engine);
+      EXPECT_EQ(wait_for_exit(&engine, 20000), 0) << engine.output;
+      EXPECT_FALSE(engine.timed_out);
+      EXPECT_EQ(engine.errors, "");
+      EXPECT_TRUE(has(engine.output, "nodes = ")) << engine.output;
+    }
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <string>
 
 #include "harness.h"
@@ -75,6 +76,29 @@ TEST(HashCommands, ASizeThatCannotBeHadIsRefusedAndTheTablesStay) {
             "ht 65536 X 16 = 1.0 MB\n"
             "Error (cannot allocate 3221225472.0 MB per thread, tables unchanged): pht\n"
             "Error (cannot allocate 65536.0 MB per thread, tables unchanged): eht\n");
+}
+
+// A system that overcommits grants tables far beyond its memory, and a
+// search that fills them gets the process killed: the tables of all threads
+// together must fit the physical memory, whichever command would grow them.
+TEST(HashCommands, TablesOfAllThreadsBeyondThePhysicalMemoryAreRefused) {
+  const uint64_t memory = (uint64_t)sysconf(_SC_PHYS_PAGES) * (uint64_t)sysconf(_SC_PAGESIZE);
+  // The smallest size of which 32 threads need more than the memory; one
+  // thread's share alone fits.
+  uint64_t megabytes = 1;
+  while (32 * (megabytes << 20) <= memory) megabytes *= 2;
+  const std::string size = std::to_string(megabytes);
+  const std::string entries = std::to_string((megabytes << 20) / 16);
+  EngineResult run = run_input("mt 32\nht " + size + "\nmt 1\nht " + size + "\nmt 32\nquit\n");
+  const std::string got = answers(run.output);
+  EXPECT_TRUE(has(got, "processors [32]\nError (cannot allocate " + size +
+                           ".0 MB per thread, tables unchanged): ht\n"))
+      << got;
+  EXPECT_TRUE(has(got, "processors [1]\nht " + entries + " X 16 = " + size +
+                           ".0 MB\nError (the tables of every thread would exceed the physical "
+                           "memory, threads unchanged): mt 32\nProcess [0/1] terminated.\n"))
+      << got;
+  EXPECT_EQ(count_of(got, "processors [32]"), 1) << got;
 }
 
 TEST(HashCommands, MissingArgumentsChangeNothing) {

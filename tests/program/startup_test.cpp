@@ -254,7 +254,10 @@ TEST(Startup, OverlongInputLineIsRefusedWhole) {
   // Any part of a line cut in two would run "quit" on its own.
   const std::vector<LongLineCase> cases = {
       {"254 characters and line end fit", std::string(250, ' ') + "quit\n", true},
-      {"255 characters and line end do not", std::string(251, ' ') + "quit\n", false},
+      {"255 characters and line end fit", std::string(251, ' ') + "quit\n", true},
+      {"255 characters and a CR LF line end fit", std::string(251, ' ') + "quit\r\n", true},
+      {"256 characters do not", std::string(252, ' ') + "quit\n", false},
+      {"256 characters and a CR LF line end do not", std::string(252, ' ') + "quit\r\n", false},
       {"300 characters", std::string(296, ' ') + "quit\n", false},
       {"a command after the cut", "log" + std::string(280, ' ') + "quit\n", false},
       {"far longer than any buffer", std::string(10000, ' ') + "quit\n", false},

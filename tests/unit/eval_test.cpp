@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -399,10 +400,13 @@ TEST_F(Eval, AHitReturnsTheStoredScoreForTheMoverAndCounts) {
   EXPECT_EQ(stored, full);
   // A marked entry proves that evaluate took the stored value.
   store_eval_hash(w.get(), w->hash_key, 321);
-  int before = w->eval_count;
+  // The count runs past what 32 bits hold (an hour of analysis) unwrapped.
+  w->eval_count = INT32_MAX;
   EXPECT_EQ(evaluate(w.get()), 321);
-  EXPECT_EQ(w->eval_count, before + 1);
+  EXPECT_EQ(w->eval_count, (uint64_t)INT32_MAX + 1);
   EXPECT_EQ(w->cur_ply_rec->static_eval, 321);
+  evaluate_full(w.get());
+  EXPECT_EQ(w->eval_count, (uint64_t)INT32_MAX + 2);
 
   // For black to move the stored white-view score comes back negated.
   BlockPtr k = block_at("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq -");

@@ -1,14 +1,17 @@
 // think_test.cpp - the pieces of the root search that can be checked on a
 // block alone: the score a thinking line shows, and the root message that
 // tells the other processes the position (how far it unwinds, and that it
-// replays to the same position).
+// replays to the same position), and the root's own table entry.
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "board/notation.h"
+#include "eval/hash_tables.h"
+#include "platform/output.h"
 #include "search/think.h"
+#include "search/time_control.h"
 #include "test_blocks.h"
 
 namespace {
@@ -108,6 +111,33 @@ TEST(RootMessage, NullMovesInTheHistoryTravelAsZero) {
   ASSERT_EQ(message.count, 3);
   EXPECT_EQ(message.moves[1], 0);
   EXPECT_EQ(replayed_key(message), b->hash_key);
+}
+
+TEST(RootStore, TheLastIterationsDepthIsHeldToWhatAnEntryHolds) {
+  // A mate in one reaches iteration 64 (256 units) at once; the root's
+  // entry keeps the deepest depth an entry can hold instead of wrapping.
+  ensure_main_record();
+  clear_hash_tables();
+  ASSERT_TRUE(set_fen(main_block, "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1"));
+  const TimeControl saved = time_control;
+  const int saved_end = input_at_end;
+  time_control.pondering = 0;
+  time_control.ponder_move_search = 0;
+  time_control.depth_limit = NO_DEPTH_LIMIT;
+  time_control.fixed_time = 1000000;
+  testing::internal::CaptureStdout();
+  const Move m = think(main_block);
+  const std::string out = testing::internal::GetCapturedStdout();
+  time_control = saved;
+  input_at_end = saved_end;
+  ASSERT_EQ(coord(m), "d1d8") << out;
+  ASSERT_EQ(iteration_depth, 64) << out;
+  int score = 0, threat = 0, depth = -1;
+  Move stored = 0;
+  probe_main_hash(WHITE, main_block->hash_key, 0, 0, &score, &stored, -MATE_SCORE, MATE_SCORE, &threat,
+                  &depth);
+  EXPECT_EQ(depth, 255);
+  EXPECT_EQ(stored, m);
 }
 
 }  // namespace

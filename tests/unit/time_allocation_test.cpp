@@ -105,10 +105,22 @@ TEST(TimeAllocation, LongClocksNeverWrap) {
   EXPECT_GT(b.max, 0);
 }
 
-TEST(TimeAllocation, NegativeControlStillLeavesOneMove) {
-  Allocation a = allocate(-5, 0, 60000, 6);
-  EXPECT_EQ(a.target, 58500);
-  EXPECT_EQ(a.max, 58500);
+TEST(TimeAllocation, AControlOfNoMovesOrFewerIsTheWholeGame) {
+  // "level -5 1 0" and the smallest int are read as a whole-game clock
+  // (sudden death, or the increment rule), not as one move left.
+  const Allocation whole = allocate(0, 0, 60000, 6);
+  const Allocation with_increment = allocate(0, 2000, 60000, 6);
+  for (int moves : {-5, -1, INT_MIN}) {
+    const Allocation a = allocate(moves, 0, 60000, 6);
+    EXPECT_EQ(a.target, whole.target) << moves;
+    EXPECT_EQ(a.max, whole.max) << moves;
+    EXPECT_EQ(a.line, whole.line) << moves;
+    const Allocation b = allocate(moves, 2000, 60000, 6);
+    EXPECT_EQ(b.target, with_increment.target) << moves;
+    EXPECT_EQ(b.max, with_increment.max) << moves;
+  }
+  EXPECT_EQ(whole.target, 1462);
+  EXPECT_EQ(whole.max, 14625);
 }
 
 }  // namespace
