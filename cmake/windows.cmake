@@ -6,6 +6,7 @@
 #   vorndll64.dll            the bitbase library the programs load
 #   kelvaro_pipe_driver.exe  the test driver that talks to a program over
 #                            Windows pipes
+#   kelvaro_lock_check.exe   the spin lock under load (a test)
 # Everything is linked statically, so the programs need no MinGW DLLs.
 
 set(KELVARO_STAND_IN_MPI_DIR ${CMAKE_SOURCE_DIR}/src/platform/mpi_stand_in)
@@ -37,6 +38,8 @@ add_library(vorndll64 SHARED
 set_target_properties(vorndll64 PROPERTIES PREFIX "" OUTPUT_NAME vorndll64)
 
 add_executable(kelvaro_pipe_driver tests/windows/pipe_driver.cpp)
+add_executable(kelvaro_lock_check tests/windows/lock_check.cpp src/platform/platform_windows.cpp)
+target_include_directories(kelvaro_lock_check PRIVATE ${CMAKE_SOURCE_DIR}/src)
 
 enable_testing()
 add_subdirectory(tests/windows)

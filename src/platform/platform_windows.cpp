@@ -85,10 +85,18 @@ void platform_lock_destroy(PlatformLock*) {}
 
 // Taken by an acquiring exchange and given back by a releasing store, so
 // that whatever the holder wrote is seen whole by the next holder. A
-// waiter only reads the word until it looks free, then tries again.
+// waiter only reads the word until it looks free, then tries again; after
+// a long wait it lets another thread run, as the holder may be waiting for
+// a processor (more threads than processors).
 void platform_lock(PlatformLock* lock) {
   while (lock->word.exchange(1, std::memory_order_acquire) == 1) {
-    while (lock->word.load(std::memory_order_relaxed) == 1) YieldProcessor();
+    for (unsigned spins = 1; lock->word.load(std::memory_order_relaxed) == 1; spins++) {
+      if (spins % 1024 == 0) {
+        SwitchToThread();
+      } else {
+        YieldProcessor();
+      }
+    }
   }
 }
 
