@@ -24,10 +24,14 @@ fail() {
   exit 1
 }
 
+# Every folder of a check lives in one, removed when the check ends.
+work="$(mktemp -d "${TMPDIR:-/tmp}/kelvaro-w64.XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+
 # A folder of its own for one run, with an empty kelvaro.ini.
 new_run_dir() {
   local dir
-  dir="$(mktemp -d "${TMPDIR:-/tmp}/kelvaro-w64.XXXXXX")"
+  dir="$(mktemp -d "$work/run.XXXXXX")"
   touch "$dir/kelvaro.ini"
   echo "$dir"
 }
@@ -88,7 +92,6 @@ SCRIPT
 )" || fail "$program: $out"
     grep -q '^nodes 4865609$' <<<"$out" || fail "$program: perft 5 is not 4865609: $out"
     echo "$program answers protover 2 and counts perft 5 = 4865609"
-    rm -rf "$dir"
     ;;
 
   same-trees)
@@ -106,7 +109,6 @@ SCRIPT
     diff <(echo "$linux") <(echo "$windows") || fail "$program searches other trees than the Linux program"
     echo "$program searches the Linux program's trees:"
     grep '^nodes = ' <<<"$windows"
-    rm -rf "$dir"
     ;;
 
   threads)
@@ -128,7 +130,6 @@ SCRIPT
     [ "$(grep -c '^lazy_eval = .* splits = ' <<<"$out")" -eq 4 ] || fail "$program: the two-thread searches did not all end: $out"
     echo "$program: mt 16 runs $max threads; two-thread searches end:"
     grep -E '^(nodes|lazy_eval) = ' <<<"$out"
-    rm -rf "$dir"
     ;;
 
   move-now)
@@ -141,7 +142,6 @@ send quit
 exit 0
 SCRIPT
     echo "$program moves at once on ?: $(grep '^move ' "$dir/out.txt")"
-    rm -rf "$dir"
     ;;
 
   analysis)
@@ -164,7 +164,6 @@ SCRIPT
     [ "$(grep -c '^nodes = ' "$dir/out.txt")" -ge 2 ] || fail "$program: the move did not restart the analysis: $(cat "$dir/out.txt")"
     ! grep -q '^move ' "$dir/out.txt" || fail "$program played a move in analysis"
     echo "$program analyses on, takes a move and leaves the analysis on exit"
-    rm -rf "$dir"
     ;;
 
   quit)
@@ -175,11 +174,10 @@ send quit
 exit 0
 SCRIPT
     echo "$program ends with status 0 on quit during a search"
-    rm -rf "$dir"
     ;;
 
   bitbase)
-    tables="$(mktemp -d "${TMPDIR:-/tmp}/kelvaro-w64-tables.XXXXXX")"
+    tables="$(mktemp -d "$work/tables.XXXXXX")"
     "$KELVARO_LINUX_DIR/vorn/vorn_tool" generate "$tables" KRK >/dev/null 2>&1 || fail "no KRK table"
     probe='setboard 8/5k2/8/3K4/8/8/8/7R w - - 0 1
 score
@@ -209,9 +207,7 @@ exit 0"
         fail "$program with the $layout path"
       [ "$windows" = "$linux" ] || fail "$program with the $layout path answers '$windows', the Linux library '$linux'"
       echo "$program loads vorndll64.dll from the $layout path: $(tr '\n' ' ' <<<"$windows")"
-      rm -rf "$dir"
     done
-    rm -rf "$tables" "$linux_dir"
     ;;
 
   *)
