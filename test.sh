@@ -2,7 +2,9 @@
 # test.sh - builds Kelvaro and runs every test twice: a Release build in
 # build/, then a Debug build with AddressSanitizer and UBSan in build-asan/;
 # then the tests that start threads once more under ThreadSanitizer in
-# build-tsan/. Exits non-zero on any failure.
+# build-tsan/. The Windows programs are cross-built into build-w64/ and
+# checked under wine against the Release build. Exits non-zero on any
+# failure.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -15,6 +17,12 @@ echo "== Release build and tests (build/)"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j"$jobs"
 (cd build && ctest --output-on-failure -j"$jobs")
+
+echo "== Windows programs, cross-built and checked under wine (build-w64/)"
+windows_start=$SECONDS
+KELVARO_JOBS="$jobs" scripts/build-windows.sh
+(cd build-w64 && ctest --output-on-failure -j"$jobs")
+echo "== The Windows part took $((SECONDS - windows_start)) s"
 
 echo "== Debug build with sanitizers and tests (build-asan/)"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKELVARO_SANITIZE=ON

@@ -26,7 +26,7 @@ void init_search_block(SearchBlock* b) {
   b->cur_ply_rec = b->ply_stack;
   b->stopped = 0;
   b->parent = nullptr;
-  pthread_mutex_init(&b->lock, nullptr);
+  platform_lock_init(&b->lock);
   b->in_use = false;
   b->worker_count = 0;
   for (int i = 0; i < MAX_THREADS; i++) b->workers[i] = nullptr;
@@ -39,7 +39,7 @@ void destroy_search_block(SearchBlock* b) {
     delete b->sq_node[sq];
     b->sq_node[sq] = nullptr;
   }
-  pthread_mutex_destroy(&b->lock);
+  platform_lock_destroy(&b->lock);
 }
 
 void init_position_state(SearchBlock* b) {

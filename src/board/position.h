@@ -3,10 +3,10 @@
 // every move reversible, and the operations that build a position.
 #pragma once
 
-#include <pthread.h>
 
 #include "board/types.h"
 #include "eval/pawn_record.h"
+#include "platform/platform.h"
 #include "search/ply_record.h"
 
 struct PieceListNode {
@@ -88,7 +88,7 @@ struct SearchBlock {
   std::atomic<bool> in_use;
   int thread_index;
   SearchBlock* parent;
-  pthread_mutex_t lock;
+  PlatformLock lock;
   int worker_count;
   SearchBlock* workers[MAX_THREADS];
   int worker_host_count;

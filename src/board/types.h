@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/platform.h"
+
 typedef uint64_t u64;
 typedef uint32_t Move;       // see the MOVE_* accessors below
 typedef uint32_t ScorePair;  // middle game in the low half, end game in the high half
@@ -16,7 +18,7 @@ enum {
   MAX_MOVES = 256,
   MAX_HISTORY = 1024,
   BLOCKS_PER_THREAD = 16,
-  MAX_THREADS = 32,
+  MAX_THREADS = PLATFORM_MAX_THREADS,
   MAX_HOSTS = 128,
   MAX_BAD_CAPTURES = 64
 };

@@ -7,15 +7,13 @@
 
 #include "book/book_file.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/output.h"
+#include "platform/platform.h"
 
 static void put_le(unsigned char* bytes, uint64_t value, int count) {
   for (int i = 0; i < count; i++) bytes[i] = (unsigned char)(value >> (8 * i));
@@ -45,13 +43,13 @@ void decode_book_entry(const unsigned char* bytes, BookEntry* entry) {
 
 bool read_book_header(FILE* file, uint32_t* white, uint32_t* black, char* reason, int size) {
   unsigned char bytes[BOOK_HEADER_SIZE];
-  struct stat info;
-  if (fstat(fileno(file), &info) != 0 || fseek(file, 0, SEEK_SET) != 0) {
+  const long long file_size = platform_file_size(file);
+  if (file_size < 0 || fseek(file, 0, SEEK_SET) != 0) {
     snprintf(reason, (size_t)size, "cannot be read");
     return false;
   }
   if (fread(bytes, 1, sizeof bytes, file) != sizeof bytes) {
-    snprintf(reason, (size_t)size, "no header (%lld bytes)", (long long)info.st_size);
+    snprintf(reason, (size_t)size, "no header (%lld bytes)", file_size);
     return false;
   }
   *white = (uint32_t)get_le(bytes, 4);
@@ -60,9 +58,9 @@ bool read_book_header(FILE* file, uint32_t* white, uint32_t* black, char* reason
   // have every probe read bytes that are no records.
   long long expected =
       BOOK_HEADER_SIZE + (long long)BOOK_RECORD_SIZE * ((long long)*white + *black);
-  if ((long long)info.st_size != expected) {
+  if (file_size != expected) {
     snprintf(reason, (size_t)size, "header counts %u and %u need %lld bytes, the file has %lld",
-             *white, *black, expected, (long long)info.st_size);
+             *white, *black, expected, file_size);
     return false;
   }
   return true;
@@ -77,9 +75,7 @@ uint16_t clamp_learn(double value) {
 
 bool same_book_file(const char* a, const char* b) {
   if (strcmp(a, b) == 0) return true;
-  struct stat first, second;
-  if (stat(a, &first) != 0 || stat(b, &second) != 0) return false;
-  return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+  return platform_same_file(a, b);
 }
 
 static void report_write_error(const BookWriter* w) {
@@ -101,22 +97,10 @@ bool book_writer_open(BookWriter* w, const char* name) {
   // Beside the final name, so that putting it in place is one rename on
   // the same file system, and a reader of the old book never sees a half.
   snprintf(w->temp_name, sizeof w->temp_name, "%s.XXXXXX", name);
-  int fd = mkstemp(w->temp_name);
-  if (fd < 0) {
-    w->error = errno;
-    w->temp_name[0] = '\0';
-    report_write_error(w);
-    return false;
-  }
-  // mkstemp makes the file private; a book is an ordinary file.
-  mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
-  w->file = fdopen(fd, "wb");
+  w->file = platform_create_temp_file(w->temp_name);
   if (!w->file) {
     w->error = errno;
-    close(fd);
-    book_writer_abandon(w);
+    w->temp_name[0] = '\0';
     report_write_error(w);
     return false;
   }
@@ -142,10 +126,10 @@ bool book_writer_finish(BookWriter* w, uint32_t white, uint32_t black) {
     w->error = errno ? errno : EIO;
   // A full disk often shows only when the buffers are written out.
   if (!w->error && fflush(w->file) != 0) w->error = errno ? errno : EIO;
-  if (!w->error && fsync(fileno(w->file)) != 0 && errno != EINVAL) w->error = errno;
+  if (!w->error && !platform_sync_file(w->file)) w->error = errno;
   if (fclose(w->file) != 0 && !w->error) w->error = errno ? errno : EIO;
   w->file = nullptr;
-  if (!w->error && rename(w->temp_name, w->final_name) != 0) w->error = errno;
+  if (!w->error && !platform_replace_file(w->temp_name, w->final_name)) w->error = errno;
   if (w->error) {
     book_writer_abandon(w);
     report_write_error(w);
@@ -158,6 +142,6 @@ bool book_writer_finish(BookWriter* w, uint32_t white, uint32_t black) {
 void book_writer_abandon(BookWriter* w) {
   if (w->file) fclose(w->file);
   w->file = nullptr;
-  if (w->temp_name[0]) unlink(w->temp_name);
+  if (w->temp_name[0]) remove(w->temp_name);
   w->temp_name[0] = '\0';
 }

@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 
 #include "board/attacks.h"
 #include "board/position.h"
@@ -18,10 +17,6 @@
 #include "search/cluster.h"
 #include "search/records.h"
 #include "search/threads.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 int engine_side = 1;
 int pv_style = 0;
@@ -131,22 +126,18 @@ static void load_bitbases() {
 
 static void start_mpi(int* argc, char*** argv) {
   int provided = 0;
-#if defined(__SANITIZE_ADDRESS__)
   // MPI's start-up keeps blocks of its hardware probe that it never frees;
   // they are the library's, and a leak check of the engine must not stop
   // on them.
-  __lsan_disable();
-#endif
+  platform_pause_leak_checks();
   MPI_Init_thread(argc, argv, MPI_THREAD_SINGLE, &provided);
-#if defined(__SANITIZE_ADDRESS__)
-  __lsan_enable();
-#endif
+  platform_resume_leak_checks();
   MPI_Comm_size(MPI_COMM_WORLD, &mpi_size);
   MPI_Comm_rank(MPI_COMM_WORLD, &mpi_rank);
   int name_length = 0;
   MPI_Get_processor_name(processor_name, &name_length);
   print_message("Process [%d/%d] on %s : pid %d\n", mpi_rank, mpi_size, processor_name,
-                (int)getpid());
+                platform_process_id());
   create_init_message_type();
 }
 

@@ -5,9 +5,9 @@
 
 #include <climits>
 #include <cstring>
-#include <dlfcn.h>
 
 #include "platform/output.h"
+#include "platform/platform.h"
 
 char vorn_path[VORN_PATH_SIZE] = "./vorn/";
 int vorn_cache_size = 4;
@@ -20,12 +20,11 @@ std::atomic<unsigned char> vorn_loader_started{0};
 
 typedef int (*VornLoadFn)(const char*, int, int);
 
-static const char VORN_FILE_NAME[] = "vornso.so";
 
 bool join_vorn_library_path(const char* path, char* out, size_t size) {
   size_t length = strlen(path);
   bool needs_separator = length > 0 && path[length - 1] != '\\' && path[length - 1] != '/';
-  size_t total = length + (needs_separator ? 1 : 0) + strlen(VORN_FILE_NAME);
+  size_t total = length + (needs_separator ? 1 : 0) + strlen(PLATFORM_VORN_LIBRARY_FILE);
   if (total + 1 > size) {
     if (size > 0) out[0] = '\0';
     return false;
@@ -33,7 +32,7 @@ bool join_vorn_library_path(const char* path, char* out, size_t size) {
   memcpy(out, path, length);
   // A path written with backslashes goes on with one.
   if (needs_separator) out[length++] = strchr(path, '\\') ? '\\' : '/';
-  strcpy(out + length, VORN_FILE_NAME);
+  strcpy(out + length, PLATFORM_VORN_LIBRARY_FILE);
   return true;
 }
 
@@ -44,13 +43,13 @@ int load_vorn(const char* path, int cache_bytes) {
     print_message("VornProbe not Loaded!\n");
     return 0;
   }
-  void* library = dlopen(name, RTLD_LAZY);
+  void* library = platform_load_library(name);
   if (!library) {
     print_message("VornProbe not Loaded!\n");
     return 0;
   }
-  VornLoadFn load = reinterpret_cast<VornLoadFn>(dlsym(library, "load_vorn_5men"));
-  probe_vorn_fn = reinterpret_cast<VornProbeFn>(dlsym(library, "probe_vorn_5men"));
+  VornLoadFn load = reinterpret_cast<VornLoadFn>(platform_library_symbol(library, "load_vorn_5men"));
+  probe_vorn_fn = reinterpret_cast<VornProbeFn>(platform_library_symbol(library, "probe_vorn_5men"));
   // A library without its loader cannot answer probes; it is not used.
   if (!load || !probe_vorn_fn) {
     probe_vorn_fn = nullptr;

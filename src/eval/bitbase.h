@@ -5,10 +5,12 @@
 #include <atomic>
 #include <cstddef>
 
+#include "platform/platform.h"
+
 enum {
   VORN_PATH_SIZE = 256,
-  // The library's file name with its extension ("vornso.so").
-  VORN_FILE_NAME_LENGTH = 9,
+  // The library's file name with its extension ("vornso.so" on Linux).
+  VORN_FILE_NAME_LENGTH = sizeof PLATFORM_VORN_LIBRARY_FILE - 1,
   // The longest path whose library name (path, separator, file name, NUL)
   // still fits the VORN_PATH_SIZE bytes the loader builds it in.
   VORN_PATH_MAX_LENGTH = VORN_PATH_SIZE - 1 - 1 - VORN_FILE_NAME_LENGTH,

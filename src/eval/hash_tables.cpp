@@ -7,18 +7,17 @@
 //   clearing ............ clear_hash_tables, clear_main_hash_entries,
 //                         clear_pawn_and_eval_hashes
 //
-// Tables are anonymous memory maps: they come from the system zeroed,
+// Tables are the system's zeroed memory (platform_map_zeroed): they come from the system zeroed,
 // page-aligned (so a four-entry bucket is one cache line), and a failed
 // request is an answer rather than the end of the program. Pages are only
 // backed once touched, so a large table costs memory as it fills.
 
 #include "eval/hash_tables.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cstring>
+
+#include "platform/platform.h"
 
 #include "search/records.h"
 #include "search/threads.h"
@@ -33,10 +32,7 @@ int hash_age = 0;
 
 static std::atomic<uint64_t> mapped_bytes{0};
 
-static uint64_t page_bytes() {
-  static const uint64_t page = (uint64_t)sysconf(_SC_PAGESIZE);
-  return page;
-}
+static uint64_t page_bytes() { return (uint64_t)platform_page_bytes(); }
 
 // The first page of a map holds its total length; the table starts on the
 // second, so a table pointer alone is enough to unmap or zero it.
@@ -45,9 +41,8 @@ static void* map_table(uint64_t bytes) {
   const uint64_t data = (bytes + page - 1) / page * page;
   const uint64_t total = data + page;
   if (bytes == 0 || total < data || total > (uint64_t)SIZE_MAX) return nullptr;
-  void* base = mmap(nullptr, (size_t)total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                    -1, 0);
-  if (base == MAP_FAILED) return nullptr;
+  void* base = platform_map_zeroed((size_t)total);
+  if (!base) return nullptr;
   *(uint64_t*)base = total;
   mapped_bytes += total;
   return (char*)base + page;
@@ -57,19 +52,15 @@ static void unmap_table(void* table) {
   if (!table) return;
   char* base = (char*)table - page_bytes();
   const uint64_t total = *(uint64_t*)base;
-  munmap(base, (size_t)total);
+  platform_unmap(base, (size_t)total);
   mapped_bytes -= total;
 }
 
-// Handing the pages back zeroes them at once, whatever the size, and a
-// cleared table holds no memory until it is used again.
 static void zero_table(void* table) {
   if (!table) return;
   const uint64_t page = page_bytes();
   const uint64_t total = *(uint64_t*)((char*)table - page);
-  if (madvise(table, (size_t)(total - page), MADV_DONTNEED) != 0) {
-    memset(table, 0, (size_t)(total - page));
-  }
+  platform_zero_mapped(table, (size_t)(total - page));
 }
 
 uint64_t hash_table_bytes() { return mapped_bytes; }
@@ -93,6 +84,13 @@ int* mask_of(TableKind kind) {
 }
 
 int arrays_of(TableKind kind) { return kind == MAIN_TABLE ? 2 : 1; }
+
+// In the build whose transposition table is record 0's alone, the other
+// records hold none (record 0 is the first one made).
+bool holds_kind(const ThreadRecord* r, TableKind kind) {
+  if (kind != MAIN_TABLE || !PLATFORM_TT_IN_RECORD_ZERO) return true;
+  return thread_records[0] == nullptr || thread_records[0] == r;
+}
 
 // A transposition array holds at least one whole bucket, so that the scan
 // of four entries never leaves it, whatever the mask.
@@ -162,6 +160,7 @@ void install_record_arrays(ThreadRecord* r, TableKind kind, void* fresh[2]) {
 bool alloc_kind(ThreadRecord* r, TableKind kind, uint64_t entries) {
   if (entries == 0) entries = (uint64_t)*mask_of(kind) + 1;
   if (!valid_entry_count(entries)) return false;
+  if (!holds_kind(r, kind)) return true;
   void* fresh[2];
   if (!map_record_arrays(kind, entries, fresh)) return false;
   install_record_arrays(r, kind, fresh);
@@ -176,7 +175,7 @@ bool resize_kind(TableKind kind, uint64_t entries) {
   const int count = thread_count;
   void* fresh[MAX_THREADS][2] = {};
   for (int slot = 0; slot < count; slot++) {
-    if (!thread_records[slot]) continue;
+    if (!thread_records[slot] || !holds_kind(thread_records[slot], kind)) continue;
     if (!map_record_arrays(kind, entries, fresh[slot])) {
       for (int s = 0; s < slot; s++) {
         unmap_table(fresh[s][0]);
@@ -186,7 +185,9 @@ bool resize_kind(TableKind kind, uint64_t entries) {
     }
   }
   for (int slot = 0; slot < count; slot++) {
-    if (thread_records[slot]) install_record_arrays(thread_records[slot], kind, fresh[slot]);
+    if (thread_records[slot] && holds_kind(thread_records[slot], kind)) {
+      install_record_arrays(thread_records[slot], kind, fresh[slot]);
+    }
   }
   *mask_of(kind) = (int)(entries - 1);
   return true;

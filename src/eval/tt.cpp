@@ -30,9 +30,10 @@ void put(T* field, T value) {
 
 // The record is key % T and the index the low 32 bits of key / T, so the
 // records share the keys evenly and one key always lands in one place
-// while the thread count stays. Null when the record has no table.
+// while the thread count stays. Where record 0 holds the whole table, T is
+// 1 whatever the thread count. Null when the record has no table.
 HashEntry* find_bucket(int side, u64 key, uint32_t* index) {
-  int count = thread_count.load(std::memory_order_relaxed);
+  int count = PLATFORM_TT_IN_RECORD_ZERO ? 1 : thread_count.load(std::memory_order_relaxed);
   if (count < 1) count = 1;
   const ThreadRecord* r = thread_records[key % (u64)count];
   if (!r) return nullptr;

@@ -13,7 +13,7 @@
 
 #include "platform/platform.h"
 
-pthread_mutex_t print_lock = PTHREAD_MUTEX_INITIALIZER;
+PlatformLock print_lock = PLATFORM_LOCK_INITIALIZER;
 std::atomic<unsigned char> log_on{0};
 FILE* log_file = nullptr;
 char log_path[64];
@@ -86,7 +86,7 @@ static FILE* create_numbered_log() {
   for (int pass = 0; pass < 2; ++pass) {
     for (int n = 0; n < LOG_FILE_COUNT; ++n) {
       if (log_file_exists(n)) continue;
-      FILE* file = fopen(log_path, "wx");
+      FILE* file = platform_create_new_file(log_path);
       if (file) return file;
       // Taken meanwhile by another process: look further. Any other
       // failure (no directory "./log", no right to create) means no log.
@@ -108,6 +108,7 @@ void open_log() {
   setbuf(stdout, nullptr);
   setbuf(stdin, nullptr);
   signal(SIGINT, SIG_IGN);
+  platform_init_input();
   srand((unsigned)platform_wall_seconds());
 
   // The directory is never created: without ./log there is no log.
@@ -172,10 +173,22 @@ static long without_line_end(const char* line, long length) {
 }
 
 bool read_input_line(char* buffer) {
+  // On a console a key already pressed is read first (echoed); a bare
+  // Enter there ends the input as its end would, but is no end of input.
+  const int key = platform_console_key();
+  if (key == '\n' || key == '\r') return false;
   // Room for the longest line that runs and its line end, so that the
   // line end alone never makes a line too long.
   char line[INPUT_LINE_SIZE + 2];
-  long length = read_whole_line(stdin, line, sizeof line);
+  long length = 0;
+  if (key >= 0) {
+    line[0] = (char)key;
+    length = read_whole_line(stdin, line + 1, sizeof line - 1);
+    length = length < 0 ? 1 : length + 1;
+    if (length == 1) line[1] = '\0';
+  } else {
+    length = read_whole_line(stdin, line, sizeof line);
+  }
   if (length < 0) {
     input_at_end = 1;
     return false;

@@ -6,9 +6,10 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
-#include <pthread.h>
 
-extern pthread_mutex_t print_lock;
+#include "platform/platform.h"
+
+extern PlatformLock print_lock;
 extern std::atomic<unsigned char> log_on;
 extern FILE* log_file;
 extern char log_path[64];

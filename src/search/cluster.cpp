@@ -12,8 +12,8 @@ int mpi_size = 1;
 char processor_name[MPI_MAX_PROCESSOR_NAME];
 MPI_Datatype init_message_type = MPI_DATATYPE_NULL;
 
-pthread_mutex_t mpi_lock = PTHREAD_MUTEX_INITIALIZER;
-pthread_mutex_t split_lock = PTHREAD_MUTEX_INITIALIZER;
+PlatformLock mpi_lock = PLATFORM_LOCK_INITIALIZER;
+PlatformLock split_lock = PLATFORM_LOCK_INITIALIZER;
 
 void create_init_message_type() {
   // The int block runs from count through the moves, as one array of 128.

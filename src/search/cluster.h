@@ -4,7 +4,8 @@
 #pragma once
 
 #include <mpi.h>
-#include <pthread.h>
+
+#include "platform/platform.h"
 
 #include <cstdint>
 
@@ -74,8 +75,8 @@ extern char processor_name[MPI_MAX_PROCESSOR_NAME];
 extern MPI_Datatype init_message_type;
 
 // No other lock is taken while mpi_lock is held.
-extern pthread_mutex_t mpi_lock;
-extern pthread_mutex_t split_lock;
+extern PlatformLock mpi_lock;
+extern PlatformLock split_lock;
 
 // Builds init_message_type: 128 chars, then 128 ints (count and moves).
 void create_init_message_type();

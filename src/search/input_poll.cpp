@@ -39,8 +39,9 @@ void check_input(SearchBlock* b) {
   while (platform_input_waiting()) {
     if (!read_input_line(poll_line)) {
       // Nothing more comes: a search without a time limit (pondering,
-      // analysis) would never be told to stop, so it stops now.
-      if (time_control.pondering) abort_search = 1;
+      // analysis) would never be told to stop, so it stops now. A bare
+      // Enter on a console only ends this look at the input.
+      if (time_control.pondering && input_at_end) abort_search = 1;
       break;
     }
     if (!run_command_text(poll_line, "the input line")) {

@@ -15,7 +15,7 @@
 struct BlockDeleter {
   void operator()(SearchBlock* b) const {
     for (int sq = 0; sq < 128; sq++) delete b->sq_node[sq];
-    pthread_mutex_destroy(&b->lock);
+    platform_lock_destroy(&b->lock);
     delete b;
   }
 };

@@ -1,4 +1,4 @@
-// vorn_store.cpp - table files: the header, writing, mapping with mmap, and
+// vorn_store.cpp - table files: the header, writing, mapping, and
 // the generator that solves tables in dependency order and writes them.
 
 #include "vorn_store.h"
@@ -6,11 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include "vorn_map.h"
 #include "vorn_solve.h"
 
 namespace vorn {
@@ -54,21 +50,13 @@ bool write_table(const std::string& dir, int table_id, const std::vector<uint8_t
 bool map_table(const std::string& dir, int table_id, const uint8_t* values[2]) {
   const Table& t = table(table_id);
   std::string path = table_file(dir, table_id);
-  int fd = open(path.c_str(), O_RDONLY);
-  if (fd < 0) return false;
-  struct stat st;
-  size_t length = FILE_HEADER_SIZE + 2 * (size_t)t.size;
-  if (fstat(fd, &st) != 0 || (size_t)st.st_size != length) {
-    close(fd);
-    return false;
-  }
-  void* data = mmap(nullptr, length, PROT_READ, MAP_SHARED, fd, 0);
-  close(fd);
-  if (data == MAP_FAILED) return false;
+  const size_t length = FILE_HEADER_SIZE + 2 * (size_t)t.size;
+  const void* data = map_file(path, length);
+  if (!data) return false;
   uint8_t header[FILE_HEADER_SIZE];
   make_header(table_id, header);
   if (memcmp(data, header, FILE_HEADER_SIZE) != 0) {
-    munmap(data, length);
+    unmap_file(data, length);
     return false;
   }
   const uint8_t* base = static_cast<const uint8_t*>(data) + FILE_HEADER_SIZE;
