@@ -96,11 +96,11 @@ void* platform_map_zeroed(size_t bytes) {
 
 void platform_unmap(void* memory, size_t bytes) { munmap(memory, bytes); }
 
-// Handing the pages back zeroes them at once, whatever the size, and a
-// cleared table holds no memory until it is used again.
-void platform_zero_mapped(void* memory, size_t bytes) {
-  if (madvise(memory, bytes, MADV_DONTNEED) != 0) memset(memory, 0, bytes);
-}
+// Written over, not handed back to the system: pages handed back come back
+// one fault at a time in the next search, and several search threads
+// faulting in the same map at once slowed the first search of every game
+// (xboard clears the tables at each "new") to a fraction of its speed.
+void platform_zero_mapped(void* memory, size_t bytes) { memset(memory, 0, bytes); }
 
 void* platform_load_library(const char* path) { return dlopen(path, RTLD_LAZY); }
 

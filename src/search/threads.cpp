@@ -14,9 +14,12 @@
 #include "platform/output.h"
 #include "platform/platform.h"
 #include "search/cluster.h"
+#include "search/input_poll.h"
 #include "search/node_search.h"
 #include "search/records.h"
+#include "search/split_hooks.h"
 #include "search/split_points.h"
+#include "search/time_control.h"
 
 std::atomic<int> thread_count{1};
 std::atomic<int> ready_thread_count{0};
@@ -82,8 +85,17 @@ void wait_for_work(ThreadRecord* record) {
   // than processors, a spinning thread would otherwise hold up the very
   // thread whose split it waits for.
   const int slot = slot_of(record);
+  // Thread 0 of process 0 is the one that watches the clock. While it waits
+  // for its root block it goes on doing so, or a search whose other threads
+  // are slow to finish (on a loaded machine) would overrun the move's time.
+  const bool watches_clock = slot == 0 && mpi_rank == 0 && search_running != SEARCH_NONE;
   for (unsigned spins = 1; record->state == THREAD_READY && !is_released(slot); spins++) {
-    if (spins % 256 == 0) platform_yield();
+    if (spins % 256 != 0) continue;
+    platform_yield();
+    if (watches_clock && !abort_search && move_time_is_up(ms_since(search_start_ms))) {
+      abort_search = 1;
+      broadcast_quit();
+    }
   }
 }
 
