@@ -48,6 +48,11 @@ static void* map_table(uint64_t bytes) {
   void* base = mmap(nullptr, (size_t)total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
                     -1, 0);
   if (base == MAP_FAILED) return nullptr;
+#ifdef MADV_HUGEPAGE
+  // Probes land anywhere in a table: large pages spare most of the address
+  // translations they would miss. Only a hint; without it the map is as good.
+  madvise(base, (size_t)total, MADV_HUGEPAGE);
+#endif
   *(uint64_t*)base = total;
   mapped_bytes += total;
   return (char*)base + page;

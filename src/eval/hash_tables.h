@@ -3,7 +3,8 @@
 // pawn hash and the evaluation hash.
 //   entries and probe codes ... HashEntry, PawnHashEntry, EvalHashEntry
 //   sizes ..................... the masks, entry limits, size_from_megabytes
-//   transposition table ....... store_main_hash, probe_main_hash, plant_pv (tt.cpp)
+//   transposition table ....... store_main_hash, probe_main_hash, prefetch_main_hash,
+//                               plant_pv (tt.cpp)
 //   memory .................... alloc_*, resize_*, clear_*, free_hash_tables
 #pragma once
 
@@ -85,6 +86,9 @@ void store_main_hash(int side, u64 key, int depth, int ply, int type, int score,
 // position with the same key: the caller tests it before it plays it.
 int probe_main_hash(int side, u64 key, int depth, int ply, int* score, Move* move, int alpha,
                     int beta, int* mate_threat, int* hash_depth);
+// Starts loading the key's bucket into the cache, so that a probe a little
+// later does not wait for memory. Changes nothing.
+void prefetch_main_hash(int side, u64 key);
 // Stores the principal variation of ply 0 of b as move-only entries along
 // its line, making each move on b and taking them all back afterwards. A
 // move that does not fit the position ends the line there.

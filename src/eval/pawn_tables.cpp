@@ -68,11 +68,10 @@ const uint8_t pawn_file_centre[256] = {
     6, 5, 5, 4, 5, 5, 5, 4, 6, 5, 5, 4, 5, 4, 5, 4,
 };
 
+// A file's eight bits, one a rank, gathered into one byte by a multiply:
+// the bit of rank r lands on bit 56 + r, and the other products never carry
+// into the top byte.
 void build_pawn_ranks(u64 pawns, PawnRanks ranks) {
-  for (int f = 0; f < 8; f++) ranks[f] = 0;
-  while (pawns) {
-    int s = __builtin_ctzll(pawns);
-    pawns &= pawns - 1;
-    ranks[s & 7] |= (uint8_t)(1 << (s >> 3));
-  }
+  const u64 FILE_A = 0x0101010101010101ULL, GATHER = 0x0102040810204080ULL;
+  for (int f = 0; f < 8; f++) ranks[f] = (uint8_t)((((pawns >> f) & FILE_A) * GATHER) >> 56);
 }

@@ -4,7 +4,7 @@
 //   placement ........... find_bucket
 //   scores .............. to_node_relative, to_root_relative
 //   store ............... store_main_hash (update, or replace the weakest)
-//   probe ............... probe_main_hash and its result codes
+//   probe ............... probe_main_hash and its result codes, prefetch_main_hash
 //   principal variation . plant_pv
 
 #include <atomic>
@@ -158,6 +158,13 @@ int probe_main_hash(int side, u64 key, int depth, int ply, int* score, Move* mov
     default:
       return PROBE_HIT;
   }
+}
+
+void prefetch_main_hash(int side, u64 key) {
+  uint32_t index = 0;
+  const HashEntry* table = find_bucket(side, key, &index);
+  // A bucket is the aligned group of four around the index: one cache line.
+  if (table) __builtin_prefetch(&table[index & ~(uint32_t)(HASH_BUCKET_SIZE - 1)]);
 }
 
 void plant_pv(SearchBlock* b) {
