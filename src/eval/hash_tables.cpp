@@ -33,6 +33,8 @@ int hash_age = 0;
 
 static std::atomic<uint64_t> mapped_bytes{0};
 
+static const uint64_t LARGE_PAGE = (uint64_t)2 << 20;
+
 static uint64_t page_bytes() {
   static const uint64_t page = (uint64_t)sysconf(_SC_PAGESIZE);
   return page;
@@ -44,18 +46,30 @@ static void* map_table(uint64_t bytes) {
   const uint64_t page = page_bytes();
   const uint64_t data = (bytes + page - 1) / page * page;
   const uint64_t total = data + page;
-  if (bytes == 0 || total < data || total > (uint64_t)SIZE_MAX) return nullptr;
-  void* base = mmap(nullptr, (size_t)total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                    -1, 0);
-  if (base == MAP_FAILED) return nullptr;
+  // A table of a large page or more starts on a large-page boundary, so
+  // that the system can hold it in large pages: probes land anywhere in a
+  // table, and large pages spare most of the address translations they
+  // would miss. The map asks for the room to move the table there and gives
+  // back what lies before its header and after its end.
+  const uint64_t slack = data >= LARGE_PAGE ? LARGE_PAGE - page : 0;
+  if (bytes == 0 || total < data || total + slack < total || total + slack > (uint64_t)SIZE_MAX) return nullptr;
+  void* map = mmap(nullptr, (size_t)(total + slack), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                   -1, 0);
+  if (map == MAP_FAILED) return nullptr;
+  char* const first = (char*)map;
+  char* base = first;
+  if (slack) {
+    char* const table = (char*)(((uintptr_t)first + page + LARGE_PAGE - 1) & ~(uintptr_t)(LARGE_PAGE - 1));
+    base = table - page;
+    if (base > first) munmap(first, (size_t)(base - first));
+    if (base + total < first + total + slack) munmap(base + total, (size_t)(first + slack - base));
 #ifdef MADV_HUGEPAGE
-  // Probes land anywhere in a table: large pages spare most of the address
-  // translations they would miss. Only a hint; without it the map is as good.
-  madvise(base, (size_t)total, MADV_HUGEPAGE);
+    madvise(table, (size_t)data, MADV_HUGEPAGE);
 #endif
+  }
   *(uint64_t*)base = total;
   mapped_bytes += total;
-  return (char*)base + page;
+  return base + page;
 }
 
 static void unmap_table(void* table) {

@@ -35,10 +35,17 @@ void put(T* field, T value) {
 // while the thread count stays. Null when the record has no table.
 HashEntry* find_bucket(int side, u64 key, uint32_t* index) {
   int count = thread_count.load(std::memory_order_relaxed);
-  if (count < 1) count = 1;
-  const ThreadRecord* r = thread_records[key % (u64)count];
+  // One record needs no division (key % 1 is 0, key / 1 the key), and a
+  // 64-bit division is dear on the path of every probe.
+  const ThreadRecord* r;
+  if (count <= 1) {
+    r = thread_records[0];
+    *index = (uint32_t)key & (uint32_t)hash_mask;
+  } else {
+    r = thread_records[key % (u64)count];
+    *index = (uint32_t)(key / (u64)count) & (uint32_t)hash_mask;
+  }
   if (!r) return nullptr;
-  *index = (uint32_t)(key / (u64)count) & (uint32_t)hash_mask;
   return r->hash_tab[side & 1];
 }
 
