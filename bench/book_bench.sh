@@ -8,9 +8,9 @@
 # of 0 games shows that part). Random games reach new positions at nearly
 # every move, the hardest case for finding a position's entry.
 #
-# The reference commit (default c84886c, built in build-ref/ as
-# bench/speed.sh does) finds entries by a linear scan; it builds the
-# smaller files only, and its books must be byte for byte the same.
+# The reference commit (default c84886c, built by bench/build_ref.sh)
+# finds entries by a linear scan; it builds the smaller files only, and its
+# books must be byte for byte the same.
 #
 # usage: bench/book_bench.sh [--games "12500 25000 50000 100000"]
 #                            [--ref-games "1000 4000 16000"] [--ref COMMIT]
@@ -32,16 +32,8 @@ done
 cmake --build "$here/build" -j4 --target kelvaro random_games >/dev/null
 engine=$here/build/kelvaro
 ref_commit=$(git -C "$here" rev-parse --short "$ref")
-ref_root=$here/build-ref/$ref_commit
-ref_engine=$ref_root/build/kelvaro
-if [ -n "$ref_games" ] && [ ! -x "$ref_engine" ]; then
-  echo "building $ref_commit in $ref_root" >&2
-  rm -rf "$ref_root"
-  mkdir -p "$ref_root/src"
-  git -C "$here" archive "$ref_commit" | tar -x -C "$ref_root/src"
-  cmake -S "$ref_root/src" -B "$ref_root/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$ref_root/build" -j4 --target kelvaro >/dev/null
-fi
+ref_engine=""
+[ -z "$ref_games" ] || ref_engine=$("$here/bench/build_ref.sh" "$ref_commit")
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Search speed against a reference commit on the same trees. Builds the
-# engine at the reference commit (default c84886c, cached in build-ref/)
+# engine at the reference commit (default c84886c, by bench/build_ref.sh)
 # and at the work tree (build/), then searches the positions of
 # bench/speed_positions.epd to a fixed depth on one thread with each,
 # alternating the two engines, several rounds. Every thinking line (depth,
@@ -31,18 +31,10 @@ while [ $# -gt 0 ]; do
 done
 
 ref_commit=$(git -C "$here" rev-parse --short "$ref")
-ref_root=$here/build-ref/$ref_commit
 new_engine=$here/build/kelvaro
-ref_engine=$ref_root/build/kelvaro
+ref_engine=$here/build-ref/$ref_commit/build/kelvaro
 if [ "$build" = 1 ]; then
-  if [ ! -x "$ref_engine" ]; then
-    echo "building $ref_commit in $ref_root" >&2
-    rm -rf "$ref_root"
-    mkdir -p "$ref_root/src"
-    git -C "$here" archive "$ref_commit" | tar -x -C "$ref_root/src"
-    cmake -S "$ref_root/src" -B "$ref_root/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-    cmake --build "$ref_root/build" -j4 --target kelvaro >/dev/null
-  fi
+  ref_engine=$("$here/bench/build_ref.sh" "$ref_commit")
   [ -f "$here/build/CMakeCache.txt" ] || cmake -S "$here" -B "$here/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
   cmake --build "$here/build" -j4 --target kelvaro >/dev/null
 fi
