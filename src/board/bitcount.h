@@ -6,11 +6,12 @@
 // that fits the processor it runs on (an ifunc, resolved once at start-up).
 // Inside the second, __builtin_popcountll is the compiler's software count,
 // so both give the same numbers. Where the loader cannot pick (not ELF, or
-// not x86-64) the function is built once, for the target.
+// not x86-64) the function is built once, for the target; so it is under
+// ThreadSanitizer, whose runtime is not ready yet when the loader picks.
 #pragma once
 
 #if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__) && !defined(__clang__) && \
-    !defined(__POPCNT__) && !defined(KELVARO_NO_CLONES)
+    !defined(__POPCNT__) && !defined(__SANITIZE_THREAD__) && !defined(KELVARO_NO_CLONES)
 #define POPCOUNT_CLONES __attribute__((target_clones("popcnt", "default")))
 #else
 #define POPCOUNT_CLONES
