@@ -1,7 +1,8 @@
 // attacks.cpp - the board geometry tables and the slider lookups.
 //
 //   square tables      king_attacks, knight_attacks, sq_bit, bishop_mask, rook_mask
-//   difference tables  line_step, attacker_kinds (by the difference of two sq88 squares)
+//   difference tables  line_step, attacker_kinds, square_distance (by the difference
+//                      of two sq88 squares)
 //   piece tables       piece_mask, see_value, piece_units, piece_kind, pawn_dir, piece_chars
 //   magic constants    bishop/rook magic, shift and the slice pointers into the attack tables
 //   filled at start    bishop_attacks, rook_attacks, between (init_attack_tables)
@@ -209,10 +210,11 @@ const char rank_chars[] = "12345678";
 
 namespace {
 
-// Both tables by a sq88 difference -119..119, stored from -119 up.
+// The tables by a sq88 difference -119..119, stored from -119 up.
 struct DifferenceTables {
   int8_t step[239];
   uint8_t kinds[239];
+  uint8_t distance[239];
 };
 
 constexpr int sign(int x) { return (x > 0) - (x < 0); }
@@ -238,6 +240,7 @@ constexpr DifferenceTables make_difference_tables() {
       if (dr == 1 && abs_of(df) == 1) kinds |= 32;
       if (dr == -1 && abs_of(df) == 1) kinds |= 64;
       t.kinds[i] = (uint8_t)kinds;
+      t.distance[i] = (uint8_t)(abs_of(dr) > abs_of(df) ? abs_of(dr) : abs_of(df));
     }
   }
   return t;
@@ -249,6 +252,7 @@ constexpr DifferenceTables difference_tables = make_difference_tables();
 
 const int8_t* const line_step = difference_tables.step + 119;
 const uint8_t* const attacker_kinds = difference_tables.kinds + 119;
+const uint8_t* const square_distance = difference_tables.distance + 119;
 
 u64 occupancy_from_index(const int* squares, int count, u64 index) {
   u64 occ = 0;

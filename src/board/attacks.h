@@ -24,6 +24,8 @@ extern const int debruijn_index[64];
 // Indexed by the difference of two sq88 squares, -119..119.
 extern const int8_t* const line_step;
 extern const uint8_t* const attacker_kinds;
+// The king-step (Chebyshev) distance of two squares.
+extern const uint8_t* const square_distance;
 
 extern u64 bishop_attacks[5248];
 extern u64 rook_attacks[102400];

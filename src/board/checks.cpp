@@ -14,25 +14,33 @@
 namespace {
 
 
-// Does a man of `bit`'s kind on t attack k (sliders over the present
-// occupancy, the mover still on its square)?
-inline bool sees(const SearchBlock* b, int t, int k, int bit, bool slides) {
-  if (!(attacker_kinds[k - t] & bit)) return false;
-  return !slides || (between[sq64_of(t)][sq64_of(k)] & b->occupied) == 0;
+// The squares from which a man of one kind would attack the king at k64,
+// over the present occupancy (the mover still on its square): for a
+// slider, the squares the same slider on k64 reaches.
+template <int KIND>
+inline u64 checking_squares(int k64, u64 occ) {
+  if (KIND == KNIGHT) return knight_attacks[k64];
+  if (KIND == BISHOP) return bishop_attacks_of(k64, occ);
+  if (KIND == ROOK) return rook_attacks_of(k64, occ);
+  return queen_attacks_of(k64, occ);
 }
 
 // Sliders of one code: every empty square of every ray, kept when the man
-// screens a check or when the square sees the king.
+// screens a check or when the square sees the king. A man that screens
+// nothing and reaches no checking square is passed over at once.
+template <int KIND>
 inline void add_slider_checks(const SearchBlock* b, Move* list, int& n, int code, const int* steps,
                               int count, int k) {
   const int* board = b->board;
-  int bit = piece_mask[code];
+  const u64 occ = b->occupied;
+  const u64 checking = checking_squares<KIND>(sq64_of(k), occ) & ~occ;
   for (const PieceListNode* p = b->piece_list[code]; p; p = p->next) {
     int from = p->sq;
     bool screens = pin_direction(b, from, 1 - piece_side(code)) != 0;
+    if (!screens && !(checking_squares<KIND>(sq64_of(from), occ) & checking)) continue;
     for (int i = 0; i < count; i++)
       for (int t = from + steps[i]; board[t] == EMPTY; t += steps[i])
-        if (screens || sees(b, t, k, bit, true)) push_move(list, n, make_move_word(from, t, code));
+        if (screens || (checking & sq_bit[t])) push_move(list, n, make_move_word(from, t, code));
   }
 }
 
@@ -83,19 +91,21 @@ void gen_quiet_checks(SearchBlock* b) {
   }
 
   int knight = s * 6 + KNIGHT;
+  const u64 knight_checks = checking_squares<KNIGHT>(sq64_of(k), b->occupied) & ~b->occupied;
   for (const PieceListNode* p = b->piece_list[knight]; p; p = p->next) {
     int from = p->sq;
     bool screens = screen_line(from) != 0;
+    if (!screens && !(knight_attacks[sq64_of(from)] & knight_checks)) continue;
     for (int i = 0; i < 8; i++) {
       int t = from + KNIGHT_STEPS[i];
-      if (board[t] == EMPTY && (screens || sees(b, t, k, piece_mask[knight], false)))
+      if (board[t] == EMPTY && (screens || (knight_checks & sq_bit[t])))
         push_move(list, n, make_move_word(from, t, knight));
     }
   }
 
-  add_slider_checks(b, list, n, s * 6 + BISHOP, BISHOP_STEPS, 4, k);
-  add_slider_checks(b, list, n, s * 6 + ROOK, ROOK_STEPS, 4, k);
-  add_slider_checks(b, list, n, s * 6 + QUEEN, KING_STEPS, 8, k);
+  add_slider_checks<BISHOP>(b, list, n, s * 6 + BISHOP, BISHOP_STEPS, 4, k);
+  add_slider_checks<ROOK>(b, list, n, s * 6 + ROOK, ROOK_STEPS, 4, k);
+  add_slider_checks<QUEEN>(b, list, n, s * 6 + QUEEN, KING_STEPS, 8, k);
 
   // The king checks only by uncovering, and only when it leaves the line.
   int own_king = king_code(s);

@@ -32,10 +32,7 @@ inline int slider_behind(const SearchBlock* b, int from, int d, int side, int k)
   return (piece_mask[c] & attacker_kinds[t - k]) ? t : -1;
 }
 
-inline int chebyshev_distance(int a, int c) {
-  int df = std::abs(file_of(a) - file_of(c)), dr = std::abs(rank_of(a) - rank_of(c));
-  return df > dr ? df : dr;
-}
+inline int chebyshev_distance(int a, int c) { return square_distance[a - c]; }
 
 // An en-passant capture from -> to also empties the captured pawn's
 // square; on the king's rank both pawns leave the line at once. Returns

@@ -1,5 +1,5 @@
 // book_build.cpp - building a book from the games of a PGN file.
-//   tables .................. BuildTables, record_move
+//   tables .................. BuildTables, find_entry (the key index), record_move
 //   tags and tokens ......... result_of_tag, annotation_factor, is_passed_over
 //   the build ............... build_book, report_pgn_failure, write_built_book
 //   sorting ................. compare_book_entries
@@ -29,45 +29,98 @@ int compare_book_entries(const void* a, const void* b) {
 
 // One table per side of `size` entries each; an entry is filled when it is
 // first used, so a generous size costs no more than the address space.
+// Beside each table an index finds a key's entry: open addressing over a
+// power of two of slots, each 0 (free) or an entry number plus one, kept
+// at most half full by doubling as the table fills. The entries themselves
+// stay in the order they came, so the book is the same as without it.
 struct BuildTables {
   BookEntry* entries[2];
   int count[2];
   int size;
+  uint32_t* index[2];
+  uint32_t index_slots[2];
 };
+
+enum { FIRST_INDEX_SLOTS = 1024 };
+
+// Outcomes of record_move.
+enum { RECORDED = 0, TABLE_FULL = 1, INDEX_NO_MEMORY = 2 };
 
 static bool alloc_tables(BuildTables* t, int size) {
   t->size = size < 0 ? 0 : size;
   t->count[0] = t->count[1] = 0;
   size_t bytes = (size_t)(t->size > 0 ? t->size : 1) * sizeof(BookEntry);
-  t->entries[0] = (BookEntry*)malloc(bytes);
-  t->entries[1] = (BookEntry*)malloc(bytes);
-  if (t->entries[0] && t->entries[1]) return true;
-  free(t->entries[0]);
-  free(t->entries[1]);
-  t->entries[0] = t->entries[1] = nullptr;
+  for (int side = 0; side < 2; side++) {
+    t->entries[side] = (BookEntry*)malloc(bytes);
+    t->index[side] = (uint32_t*)calloc(FIRST_INDEX_SLOTS, sizeof(uint32_t));
+    t->index_slots[side] = FIRST_INDEX_SLOTS;
+  }
+  if (t->entries[0] && t->entries[1] && t->index[0] && t->index[1]) return true;
+  for (int side = 0; side < 2; side++) {
+    free(t->entries[side]);
+    free(t->index[side]);
+    t->entries[side] = nullptr;
+    t->index[side] = nullptr;
+  }
   return false;
 }
 
 static void free_tables(BuildTables* t) {
-  free(t->entries[0]);
-  free(t->entries[1]);
-  t->entries[0] = t->entries[1] = nullptr;
+  for (int side = 0; side < 2; side++) {
+    free(t->entries[side]);
+    free(t->index[side]);
+    t->entries[side] = nullptr;
+    t->index[side] = nullptr;
+  }
 }
 
-// Counts the game's result for the position after a move of `mover`; false
-// when the table is full.
-static bool record_move(BuildTables* t, int mover, uint64_t key, int result, uint32_t factor) {
+// The first slot of a key; the keys are random bits already, so folding
+// the halves is mixing enough.
+static uint32_t home_slot(uint64_t key, uint32_t slots) {
+  return (uint32_t)(key ^ (key >> 32)) & (slots - 1);
+}
+
+// The slot that holds the key's entry, or the free slot where it belongs.
+static uint32_t find_slot(const BuildTables* t, int side, uint64_t key) {
+  const uint32_t mask = t->index_slots[side] - 1;
+  uint32_t s = home_slot(key, t->index_slots[side]);
+  while (t->index[side][s] != 0 && t->entries[side][t->index[side][s] - 1].key != key) s = (s + 1) & mask;
+  return s;
+}
+
+// Twice the slots, every entry placed anew; false (index unchanged) when
+// the memory is not there.
+static bool grow_index(BuildTables* t, int side) {
+  const uint32_t slots = t->index_slots[side] * 2;
+  if (slots == 0) return false;
+  uint32_t* fresh = (uint32_t*)calloc(slots, sizeof(uint32_t));
+  if (!fresh) return false;
+  free(t->index[side]);
+  t->index[side] = fresh;
+  t->index_slots[side] = slots;
+  for (int i = 0; i < t->count[side]; i++) fresh[find_slot(t, side, t->entries[side][i].key)] = (uint32_t)i + 1;
+  return true;
+}
+
+// Counts the game's result for the position after a move of `mover`:
+// RECORDED, or TABLE_FULL when a new position finds no room, or
+// INDEX_NO_MEMORY when the index cannot grow.
+static int record_move(BuildTables* t, int mover, uint64_t key, int result, uint32_t factor) {
   BookEntry* table = t->entries[mover];
-  int i = 0;
-  while (i < t->count[mover] && table[i].key != key) i++;
-  if (i == t->count[mover]) {
-    if (t->count[mover] == t->size) return false;
+  uint32_t slot = find_slot(t, mover, key);
+  if (t->index[mover][slot] == 0) {
+    if (t->count[mover] == t->size) return TABLE_FULL;
+    if ((uint64_t)(t->count[mover] + 1) * 2 > t->index_slots[mover]) {
+      if (!grow_index(t, mover)) return INDEX_NO_MEMORY;
+      slot = find_slot(t, mover, key);
+    }
+    const int i = t->count[mover]++;
     table[i].key = key;
     table[i].wins = table[i].losses = table[i].draws = 0;
     table[i].learn = BOOK_PLAIN_LEARN;
-    t->count[mover]++;
+    t->index[mover][slot] = (uint32_t)i + 1;
   }
-  BookEntry* e = &table[i];
+  BookEntry* e = &table[t->index[mover][slot] - 1];
   if (result == GAME_DRAWN) {
     e->draws = add_counter(e->draws, 1);
   } else if ((result == GAME_WHITE_WON) == (mover == WHITE)) {
@@ -77,7 +130,7 @@ static bool record_move(BuildTables* t, int mover, uint64_t key, int result, uin
   }
   uint64_t learn = (uint64_t)e->learn * factor;
   e->learn = (uint16_t)(learn > BOOK_COUNTER_MAX ? BOOK_COUNTER_MAX : learn);
-  return true;
+  return RECORDED;
 }
 
 // ---------------------------------------------------------------------------
@@ -212,8 +265,12 @@ bool build_book(SearchBlock* b, const char* pgn_name, const char* book_name, int
     make_move(b, m);
     game_ply++;
     if (game_ply < half_plies && result != GAME_NO_RESULT && mover != colour) {
-      if (!record_move(&tables, mover, b->hash_key, result, factor)) {
-        print_message("Book buffer overflow\n");
+      const int recorded = record_move(&tables, mover, b->hash_key, result, factor);
+      if (recorded != RECORDED) {
+        if (recorded == TABLE_FULL)
+          print_message("Book buffer overflow\n");
+        else
+          print_message("Error (no memory for the book index at %d positions)\n", tables.count[mover]);
         ok = false;
         break;
       }

@@ -2,7 +2,7 @@
 // between middle game and end game with the draw scaling, and the
 // evaluation hash in front of it.
 //   evaluation hash ......... eval_check_word, probe_eval_hash,
-//                             store_eval_hash
+//                             store_eval_hash, prefetch_evaluation
 //   the full evaluation ..... evaluate_full (steps in order)
 //   hash first .............. evaluate
 //
@@ -40,6 +40,11 @@ bool probe_eval_hash(SearchBlock* b, u64 key, int* score) {
   if (!e || e->check != eval_check_word(key, b->player)) return false;
   *score = e->score;
   return true;
+}
+
+void prefetch_evaluation(const SearchBlock* b) {
+  if (const EvalHashEntry* e = eval_entry(b, b->hash_key)) __builtin_prefetch(e);
+  prefetch_pawn_hash(b, b->pawn_hash_key);
 }
 
 void store_eval_hash(SearchBlock* b, u64 key, int score) {

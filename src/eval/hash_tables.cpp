@@ -41,11 +41,14 @@ static void* map_table(uint64_t bytes) {
   const uint64_t data = (bytes + page - 1) / page * page;
   const uint64_t total = data + page;
   if (bytes == 0 || total < data || total > (uint64_t)SIZE_MAX) return nullptr;
-  void* base = platform_map_zeroed((size_t)total);
+  // The table itself (past the header page) may start on a large-page
+  // boundary: probes land anywhere in it, and large pages spare most of the
+  // address translations they would miss.
+  char* base = (char*)platform_map_zeroed((size_t)total, (size_t)page);
   if (!base) return nullptr;
   *(uint64_t*)base = total;
   mapped_bytes += total;
-  return (char*)base + page;
+  return base + page;
 }
 
 static void unmap_table(void* table) {

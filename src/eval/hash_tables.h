@@ -3,7 +3,7 @@
 // pawn hash and the evaluation hash.
 //   entries and probe codes ... HashEntry, PawnHashEntry, EvalHashEntry
 //   sizes ..................... the masks, entry limits, size_from_megabytes
-//   transposition table ....... store_main_hash, probe_main_hash (tt.cpp)
+//   transposition table ....... store_main_hash, probe_main_hash, prefetch_main_hash (tt.cpp)
 //   memory .................... alloc_*, resize_*, clear_*, free_hash_tables
 #pragma once
 
@@ -85,6 +85,9 @@ void store_main_hash(int side, u64 key, int depth, int ply, int type, int score,
 // position with the same key: the caller tests it before it plays it.
 int probe_main_hash(int side, u64 key, int depth, int ply, int* score, Move* move, int alpha,
                     int beta, int* mate_threat, int* hash_depth);
+// Starts loading the key's bucket into the cache, so that a probe a little
+// later does not wait for memory. Changes nothing.
+void prefetch_main_hash(int side, u64 key);
 
 // Allocates the record's table(s) of one kind with entries entries (0: the
 // current size), zeroed. On success the old arrays are freed and the mask

@@ -68,11 +68,15 @@ const uint8_t pawn_file_centre[256] = {
     6, 5, 5, 4, 5, 5, 5, 4, 6, 5, 5, 4, 5, 4, 5, 4,
 };
 
+// The board turned about its a1-h8 diagonal (bit 8r + f to bit 8f + r) in
+// three rounds of swaps, so that byte f holds file f with rank r at bit r.
 void build_pawn_ranks(u64 pawns, PawnRanks ranks) {
-  for (int f = 0; f < 8; f++) ranks[f] = 0;
-  while (pawns) {
-    int s = __builtin_ctzll(pawns);
-    pawns &= pawns - 1;
-    ranks[s & 7] |= (uint8_t)(1 << (s >> 3));
-  }
+  u64 x = pawns, t;
+  t = 0x0F0F0F0F00000000ULL & (x ^ (x << 28));
+  x ^= t ^ (t >> 28);
+  t = 0x3333000033330000ULL & (x ^ (x << 14));
+  x ^= t ^ (t >> 14);
+  t = 0x5500550055005500ULL & (x ^ (x << 7));
+  x ^= t ^ (t >> 7);
+  for (int f = 0; f < 8; f++) ranks[f] = (uint8_t)(x >> (8 * f));
 }

@@ -1,6 +1,6 @@
 // pawns.cpp - pawn structure and the pawn hash.
 //   weights ................. doubled .. backward penalties
-//   pawn hash ............... probe_pawn_hash, store_pawn_hash
+//   pawn hash ............... probe_pawn_hash, store_pawn_hash, prefetch_pawn_hash
 //   one pawn ................ score_pawn (either colour, by its side's view)
 //   the structure ........... eval_pawns
 #include "eval/pawns.h"
@@ -119,6 +119,11 @@ bool probe_pawn_hash(const SearchBlock* b, u64 key, ScorePair* score, PawnRecord
   *score = e->score;
   *record = e->record;
   return true;
+}
+
+void prefetch_pawn_hash(const SearchBlock* b, u64 key) {
+  const PawnHashEntry* e = pawn_entry(b, key);
+  if (e) __builtin_prefetch(e);
 }
 
 void store_pawn_hash(const SearchBlock* b, u64 key, ScorePair score, const PawnRecord& record) {

@@ -21,3 +21,5 @@ void eval_pawns(ScorePair* score, SearchBlock* b, int white_attacks, int black_a
 
 bool probe_pawn_hash(const SearchBlock* b, u64 key, ScorePair* score, PawnRecord* record);
 void store_pawn_hash(const SearchBlock* b, u64 key, ScorePair score, const PawnRecord& record);
+// Starts loading the key's entry into the cache. Changes nothing.
+void prefetch_pawn_hash(const SearchBlock* b, u64 key);

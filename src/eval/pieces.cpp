@@ -4,13 +4,14 @@
 //                             outposts
 //   one piece ............... score_piece: mobility, tropism and attack
 //                             zone, outposts, seventh rank, rook files
-//   all pieces .............. eval_pieces (fixed kind and colour order)
+//   all pieces .............. eval_pieces (a side's view made once)
 //   king attack ............. eval_king_attack
 #include "eval/eval_terms.h"
 
 #include <cstdlib>
 
 #include "board/attacks.h"
+#include "board/bitcount.h"
 #include "board/lines.h"
 
 const int seventh_rank_bonus[SEVENTH_RANK_ENTRIES] = {0,   0,   30,  20,  80,  100, 200, 200,
@@ -39,123 +40,147 @@ const int outpost_bonus[64] = {
 
 const u64 RANK_2_BB = 0xFFULL << 8, RANK_7_BB = 0xFFULL << 48;
 
-inline int popcount(u64 x) { return __builtin_popcountll(x); }
-
 // Mobility = slope × reachable squares - offset, by kind.
-int mobility(int kind, int n) {
-  switch (kind) {
-    case KNIGHT: return 3 * n - 12;
-    case BISHOP: return 5 * n - 30;
-    case ROOK: return 3 * n - 21;
-    default: return n - 13;
-  }
+template <int KIND>
+inline int mobility(int n) {
+  return KIND == KNIGHT ? 3 * n - 12 : KIND == BISHOP ? 5 * n - 30 : KIND == ROOK ? 3 * n - 21 : n - 13;
 }
 
-int zone_weight(int kind) {
-  switch (kind) {
-    case KNIGHT:
-    case BISHOP: return 1;
-    case ROOK: return 2;
-    default: return 4;
-  }
+template <int KIND>
+inline int zone_weight() {
+  return KIND == KNIGHT || KIND == BISHOP ? 1 : KIND == ROOK ? 2 : 4;
 }
+
+// What every piece of one side looks at: its own men, the enemy king and
+// the zone around it, and the sums the pieces add to. The score sums are
+// kept wide and folded into the 16-bit terms once: a 16-bit sum is the same
+// whether it is cut after each addition or at the end.
+struct SideView {
+  u64 own;
+  u64 zone;
+  int ek;
+  int attack;
+  int mg, eg;
+  int tropism, attackers, attack_weight, seventh_count, open_file_count;
+};
 
 // A knight or bishop on a square no enemy pawn can ever chase it from,
 // worth more with pawns guarding it.
-int outpost(const SearchBlock* b, const EvalTerms* e, int side, int kind, int sq) {
+template <int SIDE, int KIND>
+CLONE_INLINE int outpost(const SearchBlock* b, const EvalTerms* e, int sq) {
   const int s64 = sq64_of(sq);
-  int u = outpost_bonus[side == WHITE ? s64 : s64 ^ 56];
-  if (kind == BISHOP) u = u * 12 / 16;
+  int u = outpost_bonus[SIDE == WHITE ? s64 : s64 ^ 56];
+  if (KIND == BISHOP) u = u * 12 / 16;
   if (u == 0) return 0;
-  const PawnRanks& enemy = e->pawn_ranks[side ^ 1];
+  const PawnRanks& enemy = e->pawn_ranks[SIDE ^ 1];
   const int f = file_of(sq);
-  const uint8_t ahead = ranks_ahead(side, rank_of(sq));
+  const uint8_t ahead = ranks_ahead(SIDE, rank_of(sq));
   if ((f > 0 && (enemy[f - 1] & ahead)) || (f < 7 && (enemy[f + 1] & ahead))) return 0;
-  const int mine = pawn_code(side);
-  const int back = side == WHITE ? -16 : 16;
+  const int mine = pawn_code(SIDE);
+  const int back = SIDE == WHITE ? -16 : 16;
   const int defenders = (b->board[sq + back - 1] == mine) + (b->board[sq + back + 1] == mine);
   if (enemy[f] & ahead) return defenders ? 2 * u : u;
   return u + u * defenders;
 }
 
-void score_piece(const SearchBlock* b, EvalTerms* e, int side, int kind, int sq) {
-  const int other = side ^ 1;
+template <int SIDE, int KIND>
+CLONE_INLINE void score_piece(const SearchBlock* b, const EvalTerms* e, SideView* v, int sq) {
+  const int other = SIDE ^ 1;
   const int s64 = sq64_of(sq);
-  const u64 own = b->pieces_bb[side] | b->pawns_bb[side];
   u64 a;
-  switch (kind) {
-    case KNIGHT: a = knight_attacks[s64]; break;
-    case BISHOP: a = bishop_attacks_of(s64, b->occupied); break;
-    case ROOK: a = rook_attacks_of(s64, b->occupied); break;
-    default: a = queen_attacks_of(s64, b->occupied); break;
-  }
+  if (KIND == KNIGHT) a = knight_attacks[s64];
+  else if (KIND == BISHOP) a = bishop_attacks_of(s64, b->occupied);
+  else if (KIND == ROOK) a = rook_attacks_of(s64, b->occupied);
+  else a = queen_attacks_of(s64, b->occupied);
 
-  add_both(e, side, mobility(kind, popcount(a & ~own)));
+  const int m = mobility<KIND>(__builtin_popcountll(a & ~v->own));
+  v->mg += m;
+  v->eg += m;
 
-  const int ek = b->piece_list[king_code(other)]->sq;
-  if (e->attack_flag[side]) {
+  const int ek = v->ek;
+  if (v->attack) {
     const int dist = chebyshev_distance(sq, ek);
-    e->tropism[side] += kind == QUEEN ? queen_tropism[dist] : piece_tropism[dist];
-    // The squares around the king and the row in front of them as seen
-    // from the attacker.
-    const u64 ka = king_attacks[sq64_of(ek)];
-    const u64 zone = ka | (side == WHITE ? ka >> 8 : ka << 8);
-    if (a & zone) {
-      e->attackers[side]++;
-      e->attack_weight[side] += popcount(a & zone) * zone_weight(kind);
+    v->tropism += KIND == QUEEN ? queen_tropism[dist] : piece_tropism[dist];
+    if (a & v->zone) {
+      v->attackers++;
+      v->attack_weight += __builtin_popcountll(a & v->zone) * zone_weight<KIND>();
     }
   }
 
-  if (kind == KNIGHT || kind == BISHOP) {
-    int x = outpost(b, e, side, kind, sq);
-    add_mg(e, side, x);
-    add_eg(e, side, x / 2);
+  if (KIND == KNIGHT || KIND == BISHOP) {
+    const int x = outpost<SIDE, KIND>(b, e, sq);
+    v->mg += x;
+    v->eg += x / 2;
     return;
   }
 
   // Heavy pieces on the seventh rank tie down the king or the pawns there.
-  const int seventh = side == WHITE ? 6 : 1;
+  const int seventh = SIDE == WHITE ? 6 : 1;
   if (rank_of(sq) == seventh) {
-    const bool king_behind = side == WHITE ? rank_of(ek) == 7 : rank_of(ek) == 0;
-    const bool pawns_there = (b->pawns_bb[other] & (side == WHITE ? RANK_7_BB : RANK_2_BB)) != 0;
-    if (king_behind || pawns_there) e->seventh_count[side] += kind == ROOK ? 2 : 3;
+    const bool king_behind = SIDE == WHITE ? rank_of(ek) == 7 : rank_of(ek) == 0;
+    const bool pawns_there = (b->pawns_bb[other] & (SIDE == WHITE ? RANK_7_BB : RANK_2_BB)) != 0;
+    if (king_behind || pawns_there) v->seventh_count += KIND == ROOK ? 2 : 3;
   }
 
-  if (kind != ROOK) return;
+  if (KIND != ROOK) return;
   const int f = file_of(sq);
   const PawnRecord& rec = b->pawn_record;
-  const bool own_pawns = rec.pawn_files[side] & file_bit[f];
+  const bool own_pawns = rec.pawn_files[SIDE] & file_bit[f];
   const bool enemy_pawns = rec.pawn_files[other] & file_bit[f];
   const int file_tropism = rook_file_tropism[std::abs(f - file_of(ek))];
   if (!own_pawns) {
-    e->open_file_count[side] += enemy_pawns ? 1 : 2;
-    if (e->attack_flag[side]) e->tropism[side] += file_tropism;
+    v->open_file_count += enemy_pawns ? 1 : 2;
+    if (v->attack) v->tropism += file_tropism;
   } else if (!enemy_pawns) {
-    if (e->attack_flag[side]) e->tropism[side] += file_tropism / 2;
+    if (v->attack) v->tropism += file_tropism / 2;
   }
 
   // A rook behind a passed pawn, its own or the enemy's, backs or stops it.
   const int r = rank_of(sq);
   if ((rec.passer_files[WHITE] & file_bit[f]) && r < last_bit_8[e->pawn_ranks[WHITE][f]]) {
-    add_mg(e, side, 10);
-    add_eg(e, side, 20);
+    v->mg += 10;
+    v->eg += 20;
   }
   if ((rec.passer_files[BLACK] & file_bit[f]) && r > first_bit_8[e->pawn_ranks[BLACK][f]]) {
-    add_mg(e, side, 10);
-    add_eg(e, side, 20);
+    v->mg += 10;
+    v->eg += 20;
   }
+}
+
+template <int SIDE, int KIND>
+CLONE_INLINE void score_pieces(const SearchBlock* b, const EvalTerms* e, SideView* v) {
+  for (const PieceListNode* n = b->piece_list[SIDE * 6 + KIND]; n; n = n->next)
+    score_piece<SIDE, KIND>(b, e, v, n->sq);
+}
+
+template <int SIDE>
+CLONE_INLINE void score_side(const SearchBlock* b, EvalTerms* e) {
+  SideView v = {};
+  v.own = b->pieces_bb[SIDE] | b->pawns_bb[SIDE];
+  v.ek = b->piece_list[king_code(SIDE ^ 1)]->sq;
+  v.attack = e->attack_flag[SIDE];
+  // The squares around the king and the row in front of them as seen from
+  // the attacker.
+  const u64 ka = king_attacks[sq64_of(v.ek)];
+  v.zone = ka | (SIDE == WHITE ? ka >> 8 : ka << 8);
+  score_pieces<SIDE, KNIGHT>(b, e, &v);
+  score_pieces<SIDE, BISHOP>(b, e, &v);
+  score_pieces<SIDE, ROOK>(b, e, &v);
+  score_pieces<SIDE, QUEEN>(b, e, &v);
+  add_mg(e, SIDE, v.mg);
+  add_eg(e, SIDE, v.eg);
+  e->tropism[SIDE] += v.tropism;
+  e->attackers[SIDE] += v.attackers;
+  e->attack_weight[SIDE] += v.attack_weight;
+  e->seventh_count[SIDE] += v.seventh_count;
+  e->open_file_count[SIDE] += v.open_file_count;
 }
 
 }  // namespace
 
-void eval_pieces(const SearchBlock* b, EvalTerms* e) {
-  static const int kinds[4] = {KNIGHT, BISHOP, ROOK, QUEEN};
-  for (int kind : kinds) {
-    for (int side = 0; side < 2; side++) {
-      for (const PieceListNode* n = b->piece_list[side * 6 + kind]; n; n = n->next)
-        score_piece(b, e, side, kind, n->sq);
-    }
-  }
+POPCOUNT_CLONES void eval_pieces(const SearchBlock* b, EvalTerms* e) {
+  score_side<WHITE>(b, e);
+  score_side<BLACK>(b, e);
 }
 
 void eval_king_attack(const SearchBlock* b, EvalTerms* e) {

@@ -10,6 +10,7 @@ namespace {
 // Squares written for white; for black the board is read flipped.
 inline int at(const SearchBlock* b, int side, int sq) { return b->board[side == WHITE ? sq : sq ^ 0x70]; }
 inline int flip(int side, int sq) { return side == WHITE ? sq : sq ^ 0x70; }
+constexpr u64 bit_of(int sq88) { return 1ULL << (((sq88 >> 4) << 3) | (sq88 & 7)); }
 
 int trapped_bishop(const SearchBlock* b, int side, int sq) {
   const int ep = pawn_code(side ^ 1);
@@ -53,13 +54,24 @@ int blocked_rook(const SearchBlock* b, int side) {
 }  // namespace
 
 void eval_trapped_pieces(const SearchBlock* b, EvalTerms* e) {
+  // The squares the tests above look at, from white's view: a piece
+  // anywhere else costs nothing and is passed over at once, and a side
+  // with no man on any of them at all is not looked at.
+  constexpr u64 BISHOP_TRAPS = bit_of(A7) | bit_of(B8) | bit_of(H7) | bit_of(G8) | bit_of(A6) | bit_of(H6);
+  constexpr u64 KNIGHT_TRAPS = bit_of(A7) | bit_of(H7) | bit_of(A8) | bit_of(H8);
+  constexpr u64 ROOK_BLOCKING_KING = bit_of(F1) | bit_of(G1) | bit_of(C1) | bit_of(B1);
   for (int side = 0; side < 2; side++) {
-    int cost = 0;
-    for (const PieceListNode* n = b->piece_list[side * 6 + BISHOP]; n; n = n->next)
-      cost += trapped_bishop(b, side, n->sq);
-    for (const PieceListNode* n = b->piece_list[side * 6 + KNIGHT]; n; n = n->next)
-      cost += trapped_knight(b, side, n->sq);
-    add_both(e, side, -cost);
-    add_mg(e, side, -blocked_rook(b, side));
+    // Black's squares are white's with the ranks turned over.
+    const u64 traps = BISHOP_TRAPS | KNIGHT_TRAPS;
+    if (b->pieces_bb[side] & (side == WHITE ? traps : __builtin_bswap64(traps))) {
+      int cost = 0;
+      for (const PieceListNode* n = b->piece_list[side * 6 + BISHOP]; n; n = n->next)
+        if (BISHOP_TRAPS & bit_of(flip(side, n->sq))) cost += trapped_bishop(b, side, n->sq);
+      for (const PieceListNode* n = b->piece_list[side * 6 + KNIGHT]; n; n = n->next)
+        if (KNIGHT_TRAPS & bit_of(flip(side, n->sq))) cost += trapped_knight(b, side, n->sq);
+      add_both(e, side, -cost);
+    }
+    if (ROOK_BLOCKING_KING & bit_of(flip(side, b->piece_list[king_code(side)]->sq)))
+      add_mg(e, side, -blocked_rook(b, side));
   }
 }

@@ -4,7 +4,7 @@
 //   placement ........... find_bucket
 //   scores .............. to_node_relative, to_root_relative
 //   store ............... store_main_hash (update, or replace the weakest)
-//   probe ............... probe_main_hash and its result codes
+//   probe ............... probe_main_hash and its result codes, prefetch_main_hash
 
 #include <atomic>
 
@@ -34,10 +34,17 @@ void put(T* field, T value) {
 // 1 whatever the thread count. Null when the record has no table.
 HashEntry* find_bucket(int side, u64 key, uint32_t* index) {
   int count = PLATFORM_TT_IN_RECORD_ZERO ? 1 : thread_count.load(std::memory_order_relaxed);
-  if (count < 1) count = 1;
-  const ThreadRecord* r = thread_records[key % (u64)count];
+  // One record needs no division (key % 1 is 0, key / 1 the key), and a
+  // 64-bit division is dear on the path of every probe.
+  const ThreadRecord* r;
+  if (count <= 1) {
+    r = thread_records[0];
+    *index = (uint32_t)key & (uint32_t)hash_mask;
+  } else {
+    r = thread_records[key % (u64)count];
+    *index = (uint32_t)(key / (u64)count) & (uint32_t)hash_mask;
+  }
   if (!r) return nullptr;
-  *index = (uint32_t)(key / (u64)count) & (uint32_t)hash_mask;
   return r->hash_tab[side & 1];
 }
 
@@ -158,3 +165,11 @@ int probe_main_hash(int side, u64 key, int depth, int ply, int* score, Move* mov
       return PROBE_HIT;
   }
 }
+
+void prefetch_main_hash(int side, u64 key) {
+  uint32_t index = 0;
+  const HashEntry* table = find_bucket(side, key, &index);
+  // A bucket is the aligned group of four around the index: one cache line.
+  if (table) __builtin_prefetch(&table[index & ~(uint32_t)(HASH_BUCKET_SIZE - 1)]);
+}
+

@@ -102,7 +102,10 @@ int platform_process_id();
 size_t platform_page_bytes();
 // Zeroed memory of at least bytes, aligned to 64 bytes or more, backed by
 // the system only as it is touched where the system can. Null on failure.
-void* platform_map_zeroed(size_t bytes);
+// Where the system has large pages and what follows the first lead bytes
+// (a multiple of the page size) is a large page or more, that part starts
+// on a large-page boundary and is offered large pages.
+void* platform_map_zeroed(size_t bytes, size_t lead);
 void platform_unmap(void* memory, size_t bytes);
 // Zeroes a mapping made by platform_map_zeroed.
 void platform_zero_mapped(void* memory, size_t bytes);

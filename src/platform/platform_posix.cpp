@@ -89,9 +89,28 @@ size_t platform_page_bytes() {
   return page;
 }
 
-void* platform_map_zeroed(size_t bytes) {
-  void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  return memory == MAP_FAILED ? nullptr : memory;
+static const size_t LARGE_PAGE = (size_t)2 << 20;
+
+void* platform_map_zeroed(size_t bytes, size_t lead) {
+  const size_t page = platform_page_bytes();
+  // The map asks for the room to move the aligned part onto a large-page
+  // boundary and gives back what lies before and after.
+  const size_t slack = lead < bytes && bytes - lead >= LARGE_PAGE ? LARGE_PAGE - page : 0;
+  if (bytes + slack < bytes) return nullptr;
+  void* map = mmap(nullptr, bytes + slack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (map == MAP_FAILED) return nullptr;
+  char* const first = (char*)map;
+  if (!slack) return first;
+  char* const aligned = (char*)(((uintptr_t)first + lead + LARGE_PAGE - 1) & ~(uintptr_t)(LARGE_PAGE - 1));
+  char* const base = aligned - lead;
+  char* const end = base + bytes;
+  char* const map_end = first + bytes + slack;
+  if (base > first) munmap(first, (size_t)(base - first));
+  if (end < map_end) munmap(end, (size_t)(map_end - end));
+#ifdef MADV_HUGEPAGE
+  madvise(aligned, bytes - lead, MADV_HUGEPAGE);
+#endif
+  return base;
 }
 
 void platform_unmap(void* memory, size_t bytes) { munmap(memory, bytes); }

@@ -157,7 +157,7 @@ size_t platform_page_bytes() {
 }
 
 // Committed pages come zeroed and are backed only once touched.
-void* platform_map_zeroed(size_t bytes) {
+void* platform_map_zeroed(size_t bytes, size_t) {
   return VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
 }
 

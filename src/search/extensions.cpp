@@ -11,6 +11,7 @@
 #include "board/attacks.h"
 #include "board/legality.h"
 #include "eval/evaluation.h"
+#include "eval/hash_tables.h"
 #include "search/node_search.h"
 #include "search/picker.h"
 #include "search/time_control.h"
@@ -75,6 +76,9 @@ int late_move_reduction(int d, int n, bool pv_parent) {
 }  // namespace
 
 bool adjust_child_depth(SearchBlock* b) {
+  // The child's table entries are on their way while its depth is settled.
+  prefetch_main_hash(b->player, b->hash_key);
+  prefetch_evaluation(b);
   PlyRecord* child = b->cur_ply_rec;
   PlyRecord* parent = child - 1;
   child->extended = 0;

@@ -63,6 +63,7 @@ void quiescence_search(SearchBlock* b) {
       if (m) {
         r->searched_count++;
         make_move(b, m);
+        prefetch_evaluation(b);
         b->ply++;
         b->cur_ply_rec++;
         PlyRecord* child = b->cur_ply_rec;

@@ -1,5 +1,7 @@
 // see.cpp - static exchange evaluation on the 0x88 board.
 //
+//   answer     when no enemy man can take back at all, the capture wins its
+//              victim: bitboards tell this at once, without the lists
 //   collect    every man that attacks the target (pawns, knights, sliders,
 //              kings), leaving early when a cheap defender already proves
 //              the capture losing
@@ -41,6 +43,30 @@ inline void add_line_slider(const int* board, AttackerList* lists, int a, int s)
   }
 }
 
+// Does a man of side `them` attack t over occupancy occ? Sliders are the
+// first man of their kind on a line from t.
+inline bool attacked_over(const SearchBlock* b, int t, int them, u64 occ) {
+  const int* board = b->board;
+  if (them == WHITE ? (board[t - 15] == WPAWN || board[t - 17] == WPAWN)
+                    : (board[t + 15] == BPAWN || board[t + 17] == BPAWN))
+    return true;
+  const int t64 = sq64_of(t);
+  const u64 theirs = b->pieces_bb[them];
+  for (u64 a = (knight_attacks[t64] | king_attacks[t64]) & theirs; a; a &= a - 1) {
+    const int sq = sq88_of(__builtin_ctzll(a));
+    if (attacker_kinds[t - sq] & piece_mask[board[sq]]) return true;
+  }
+  for (u64 a = bishop_attacks_of(t64, occ) & theirs; a; a &= a - 1) {
+    const int kind = piece_kind[board[sq88_of(__builtin_ctzll(a))]];
+    if (kind == BISHOP || kind == QUEEN) return true;
+  }
+  for (u64 a = rook_attacks_of(t64, occ) & theirs; a; a &= a - 1) {
+    const int kind = piece_kind[board[sq88_of(__builtin_ctzll(a))]];
+    if (kind == ROOK || kind == QUEEN) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int static_exchange_eval(const SearchBlock* b, Move m) {
@@ -55,6 +81,12 @@ int static_exchange_eval(const SearchBlock* b, Move m) {
   if (M > 1000) return V;
 
   int us = piece_side(mover), them = 1 - us;
+
+  // The mover's own line opens behind it only for the side to move (see
+  // the x-ray below); the lists would find nothing else of the enemy's.
+  const u64 occ = us == b->player ? b->occupied & sq_bit[f + 8] : b->occupied;
+  if (!attacked_over(b, t, them, occ)) return V;
+
   AttackerList lists[2];
   lists[0].count = lists[0].head = 0;
   lists[1].count = lists[1].head = 0;

@@ -3,6 +3,8 @@
 // known attack sets, the difference tables, between and the bit tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <initializer_list>
 
 #include "board/attacks.h"
@@ -124,6 +126,15 @@ TEST(DifferenceTables, Examples) {
   for (const Case& c : cases) {
     EXPECT_EQ(line_step[c.d], c.step) << "d = " << c.d;
     EXPECT_EQ(attacker_kinds[c.d], c.kinds) << "d = " << c.d;
+  }
+}
+
+TEST(DifferenceTables, DistanceOfEveryPairOfSquares) {
+  for (int a = 0; a < 64; a++) {
+    for (int c = 0; c < 64; c++) {
+      const int dr = std::abs(a / 8 - c / 8), df = std::abs(a % 8 - c % 8);
+      ASSERT_EQ(square_distance[sq88_of(a) - sq88_of(c)], std::max(dr, df)) << a << " " << c;
+    }
   }
 }
 

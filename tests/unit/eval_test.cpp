@@ -48,6 +48,23 @@ ScorePair pawns_of(SearchBlock* b, int white_attacks = 0, int black_attacks = 0)
   return s;
 }
 
+// Byte f of the view holds file f, rank r at bit r, whatever else the board
+// holds.
+TEST(PawnRanks, EachFileOfAnyBoard) {
+  uint64_t x = 0x9E3779B97F4A7C15ULL;
+  for (int i = 0; i < 20000; i++) {
+    x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+    const u64 pawns = i < 64 ? (u64)1 << i : x & (x >> 3);
+    PawnRanks ranks;
+    build_pawn_ranks(pawns, ranks);
+    for (int f = 0; f < 8; f++) {
+      int expected = 0;
+      for (int r = 0; r < 8; r++) expected |= (int)((pawns >> (8 * r + f)) & 1) << r;
+      ASSERT_EQ(ranks[f], expected) << std::hex << pawns << " file " << f;
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Material balance and draw scaling
 
