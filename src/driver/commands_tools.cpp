@@ -10,6 +10,7 @@
 #include "driver/startup.h"
 #include "driver/startup_hooks.h"
 #include "platform/output.h"
+#include "platform/platform.h"
 #include "search/records.h"
 #include "search/think.h"
 #include "search/time_control.h"
@@ -20,9 +21,13 @@ CommandOutcome command_status(CommandCall*) {
   const PlyRecord* r = main_block->ply_stack;
   char lan[LAN_TEXT_SIZE];
   move_to_lan(r->move, lan);
-  print_message("stat01: %d %lld %d %d %d %s\n", ms_since(search_start_ms) / 10,
-                (long long)main_block->nodes, iteration_depth, r->move_count - r->move_index - 1,
-                r->move_count, lan);
+  // While the root block is a split point, the threads that leave it add
+  // their counts in under its lock.
+  platform_lock(&main_block->lock);
+  const long long nodes = (long long)main_block->nodes;
+  platform_unlock(&main_block->lock);
+  print_message("stat01: %d %lld %d %d %d %s\n", ms_since(search_start_ms) / 10, nodes,
+                iteration_depth, r->move_count - r->move_index - 1, r->move_count, lan);
   return COMMAND_GO_ON;
 }
 

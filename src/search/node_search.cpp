@@ -360,6 +360,10 @@ Step child_returned(SearchBlock*& b) {
 
 Step leave_node(SearchBlock* b, bool store) {
   PlyRecord* r = b->cur_ply_rec;
+  // A preliminary search shared at a split point ends on the split block,
+  // once every copy has merged what it found: a copy that reset its own
+  // record here would hand over nothing.
+  if (b->parent && b->ply == b->split_ply && r->search_state != SEARCH_MOVES) return NODE_RETURN;
   if (r->search_state == SINGULAR_MOVES) {
     // Nothing reached the bound below the hash move's score.
     r->singular = r->bound == HASH_UPPER ? 1 : 0;

@@ -179,13 +179,19 @@ Move take_split_move(SearchBlock* w) {
 }
 
 void stop_split_workers(SearchBlock* b) {
-  platform_lock(&b->lock);
+  // The copies and their counts change only under split_lock, which the
+  // caller holds; the block's own lock is needed for its hosts alone, and
+  // is not held while a copy's is taken: blocks are reused, so a copy here
+  // may be this block's parent in a later split, and nested block locks
+  // would be taken in both orders over a search (split_lock keeps that
+  // from deadlocking, but lock-order checkers stop the program on it).
   for (int t = 0; t < MAX_THREADS; t++) {
     SearchBlock* w = b->workers[t];
     if (!w) continue;
     if (w->worker_count != 0) stop_split_workers(w);
     w->stopped = 1;
   }
+  platform_lock(&b->lock);
   for (int i = 0; i < b->worker_host_count; i++) send_empty_message(b->worker_hosts[i], QUIT);
   platform_unlock(&b->lock);
 }

@@ -73,6 +73,11 @@ TEST(SplitSearch, CommandsDuringASharedSearchAreAnswered) {
                  "setboard r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP1BBPPP/R2QK2R w KQ - 0 9\nst 60\ngo\n");
   ASSERT_TRUE(wait_for_output(&engine, "[st = 60000ms", 20000));
   usleep(500 * 1000);
+  // The status of a shared search reads counters other threads add to.
+  for (int i = 0; i < 10; i++) {
+    send_to_engine(&engine, ".\n");
+    usleep(30 * 1000);
+  }
   send_to_engine(&engine, "mt 2\n");
   usleep(200 * 1000);
   send_to_engine(&engine, "?\n");

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "search/node_search.h"
 #include "search/picker.h"
 #include "search/records.h"
 #include "search/split_points.h"
@@ -267,6 +268,42 @@ TEST_F(SplitPoints, AnAbortedSearchIsNeverTakenUpAgain) {
   leave_split_point(owner, owner_copy());
   EXPECT_EQ(leave_split_point(helper, helper_copy()), split);
   EXPECT_TRUE(split->stopped);
+}
+
+// Internal deepening and the singular test end on the split block, by the
+// thread that finishes the split: a copy that runs out of moves in them
+// must hand over what it found, or the split stores and orders by less.
+TEST_F(SplitPoints, ACopyLeavingAPreliminarySearchHandsOverItsBest) {
+  for (int state : {IID_MOVES, SINGULAR_MOVES}) {
+    SCOPED_TRACE(state);
+    PlyRecord* r = split->cur_ply_rec;
+    r->search_state = state;
+    r->saved_alpha = 10;
+    r->saved_beta = 200;
+    r->saved_depth = 28;
+    ASSERT_NE(try_split(split), split);
+    SearchBlock* a = owner_copy();
+    SearchBlock* b = helper_copy();
+    const Move m = take_split_move(b);
+    ASSERT_NE(m, 0u);
+    while (take_split_move(a)) {
+    }
+    // b's move came back inside the window: its best is the node's now.
+    PlyRecord* br = b->cur_ply_rec;
+    br->best_score = 80;
+    br->best_move = m;
+    br->bound = HASH_EXACT;
+    br->alpha = 80;
+    EXPECT_EQ(run_nodes(b, ENTRY_RESUME), b);
+    EXPECT_EQ(leave_split_point(owner, a), nullptr);
+    ASSERT_EQ(leave_split_point(helper, b), split);
+    EXPECT_EQ(r->search_state, state);
+    EXPECT_EQ(r->best_score, 80);
+    EXPECT_EQ(r->best_move, m);
+    EXPECT_EQ(r->bound, HASH_EXACT);
+    TearDown();
+    SetUp();
+  }
 }
 
 }  // namespace
