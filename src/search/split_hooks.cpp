@@ -8,6 +8,3 @@ Move take_split_move(SearchBlock*) { return 0; }
 
 void stop_split_once(SearchBlock*) {}
 
-void serve_cluster_messages(SearchBlock*) {}
-
-void broadcast_quit() {}
