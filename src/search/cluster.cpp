@@ -30,6 +30,7 @@ void finalize_mpi() {
   MPI_Initialized(&started);
   MPI_Finalized(&finished);
   if (!started || finished) return;
+  if (mpi_size > 1) drain_cluster_messages();
   if (init_message_type != MPI_DATATYPE_NULL) MPI_Type_free(&init_message_type);
   MPI_Finalize();
 }

@@ -132,6 +132,9 @@ void cancel_help_requests();
 void serve_cluster_messages(ThreadRecord* record);
 // Sends QUIT to every other process: the search of process 0 is stopped.
 void broadcast_quit();
+// Receives and drops every message that waits (before MPI ends, so that
+// none is left unmatched).
+void drain_cluster_messages();
 // Seeds rand, which picks the processes asked for work, differently in
 // every process of a run.
 void seed_cluster_random();

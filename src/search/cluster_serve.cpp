@@ -384,6 +384,12 @@ void cancel_help_requests() {
   platform_unlock(&split_lock);
 }
 
+void drain_cluster_messages() {
+  Inbound in;
+  while (receive_next(&in)) {
+  }
+}
+
 void seed_cluster_random() {
   srand((unsigned)platform_wall_seconds() * 2654435761u + (unsigned)mpi_rank * 40503u);
 }
