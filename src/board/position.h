@@ -85,7 +85,7 @@ struct SearchBlock {
   int bad_split_count;
   int vorn_probe_count;
   std::atomic<int> stopped;
-  bool in_use;
+  std::atomic<bool> in_use;
   int thread_index;
   SearchBlock* parent;
   pthread_mutex_t lock;

@@ -81,13 +81,13 @@ static const char* take_required(CommandCall* call, const char* command) {
 // Protocol commands
 
 void print_search_option_features() {
-  print_message("feature option=\"smp_depth -spin %d 1 10\"\n", smp_depth);
-  print_message("feature option=\"cluster_depth -spin %d 1 16\"\n", cluster_depth);
-  print_message("feature option=\"message_poll_nodes -spin %d 10 20000\"\n", message_poll_nodes);
-  print_message("feature option=\"use_iid -check %d\"\n", use_iid);
-  print_message("feature option=\"use_singular -check %d\"\n", use_singular);
-  print_message("feature option=\"singular_margin -spin %d 0 1000\"\n", singular_margin);
-  print_message("feature option=\"futility_margin -spin %d 0 1000\"\n", futility_margin);
+  print_message("feature option=\"smp_depth -spin %d 1 10\"\n", smp_depth.load());
+  print_message("feature option=\"cluster_depth -spin %d 1 16\"\n", cluster_depth.load());
+  print_message("feature option=\"message_poll_nodes -spin %d 10 20000\"\n", message_poll_nodes.load());
+  print_message("feature option=\"use_iid -check %d\"\n", use_iid.load());
+  print_message("feature option=\"use_singular -check %d\"\n", use_singular.load());
+  print_message("feature option=\"singular_margin -spin %d 0 1000\"\n", singular_margin.load());
+  print_message("feature option=\"futility_margin -spin %d 0 1000\"\n", futility_margin.load());
 }
 
 static CommandOutcome command_protover(CommandCall* call) {

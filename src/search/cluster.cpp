@@ -36,6 +36,8 @@ void finalize_mpi() {
 }
 
 void send_empty_message(int rank, int tag) {
+  // A rank outside the run (MPI would end the process on it) gets nothing.
+  if (rank < 0 || rank >= mpi_size || rank == mpi_rank) return;
   platform_lock(&mpi_lock);
   MPI_Request request;
   MPI_Isend(nullptr, 0, MPI_INT, rank, tag, MPI_COMM_WORLD, &request);

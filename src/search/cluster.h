@@ -140,5 +140,6 @@ void drain_cluster_messages();
 void seed_cluster_random();
 
 // Sends a message without payload (0 ints) to rank, under mpi_lock; the
-// request is released at once.
+// request is released at once. Nothing goes to this process itself or to a
+// rank outside the run.
 void send_empty_message(int rank, int tag);

@@ -14,7 +14,7 @@
 #include "search/extensions.h"
 #include "search/picker.h"
 #include "search/records.h"
-#include "search/split_hooks.h"
+#include "search/split_points.h"
 
 SplitMessage split_messages[MAX_HOSTS];
 
@@ -99,6 +99,7 @@ void send_split_message(int host) {
   SplitMessage* m = &split_messages[host];
   const int bytes = SPLIT_FIXED_BYTES + 4 * m->path_length;
   host_block[host] = (u64)m->block_address[0] | ((u64)m->block_address[1] << 32);
+  if (host >= mpi_size || host == mpi_rank) return;
   platform_lock(&mpi_lock);
   MPI_Request request;
   MPI_Isend(m, bytes, MPI_BYTE, host, SPLIT, MPI_COMM_WORLD, &request);
@@ -133,6 +134,18 @@ static void remove_worker_host(SearchBlock* b, int host) {
     if (b->worker_hosts[i] != host) b->worker_hosts[kept++] = b->worker_hosts[i];
   }
   b->worker_host_count = kept;
+}
+
+// A worker process's fail-high stops the split block itself (a thread's
+// stops it through its copy): once, counted as a bad split.
+static void stop_split_block_once(SearchBlock* b) {
+  platform_lock(&split_lock);
+  if (!b->stopped) {
+    stop_split_workers(b);
+    b->stopped = 1;
+    b->bad_split_count++;
+  }
+  platform_unlock(&split_lock);
 }
 
 static u64 get_u64(const uint32_t* words) { return (u64)words[0] | ((u64)words[1] << 32); }
@@ -183,7 +196,7 @@ bool merge_host_result(SearchBlock* b, int host, const MergeMessage* g, int byte
       if (g->score > s->beta) {
         s->bound = HASH_LOWER;
         platform_unlock(&b->lock);
-        stop_split_once(b);
+        stop_split_block_once(b);
         platform_lock(&b->lock);
       } else {
         s->alpha = g->score;

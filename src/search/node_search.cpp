@@ -9,7 +9,7 @@
 //                      and the re-search ladder for reduced and
 //                      null-window moves
 //   leave_node       - the table store and the return of a node
-//   search_nodes     - the loop that ties the steps together
+//   run_nodes, search_nodes - the loop that ties the steps together
 //   the node decisions (static futility, null move, internal deepening,
 //                      singular test), hash_store_depth
 //   probe_hash_for_cutoff, update_history, clear_history
@@ -30,6 +30,7 @@
 #include "search/picker.h"
 #include "search/quiescence.h"
 #include "search/split_hooks.h"
+#include "search/split_points.h"
 #include "search/time_control.h"
 
 namespace {
@@ -78,7 +79,7 @@ bool poll(SearchBlock* b) {
   }
   if (b->nodes > b->message_check_at) {
     if (mpi_size > 1) serve_cluster_messages(b);
-    b->message_check_at += (u64)std::max(1, message_poll_nodes);
+    b->message_check_at += (u64)std::max(1, message_poll_nodes.load());
   }
   return false;
 }
@@ -434,8 +435,8 @@ bool singular_test_applies(const PlyRecord* r) {
          r->hash_result == PROBE_SHALLOW_CUT;
 }
 
-void search_nodes(SearchBlock* b, bool enter) {
-  Step step = enter ? ENTER_NODE : RESUME_STATE;
+SearchBlock* run_nodes(SearchBlock* b, NodeEntry entry) {
+  Step step = entry == ENTRY_NEW_NODE ? ENTER_NODE : entry == ENTRY_RESUME ? RESUME_STATE : LEAVE_NODE;
   for (;;) {
     switch (step) {
       case ENTER_NODE:
@@ -456,7 +457,7 @@ void search_nodes(SearchBlock* b, bool enter) {
       case NODE_RETURN:
         // The node at the split ply hands over; a stop abandons every open
         // node as it stands.
-        if (b->ply == b->split_ply || b->stopped || abort_search) return;
+        if (b->ply == b->split_ply || b->stopped || abort_search) return b;
         b->ply--;
         b->cur_ply_rec--;
         step = b->cur_ply_rec->search_state == TRY_NULL ? null_move_returned(b) : child_returned(b);
@@ -464,6 +465,8 @@ void search_nodes(SearchBlock* b, bool enter) {
     }
   }
 }
+
+void search_nodes(SearchBlock* b, bool enter) { run_nodes(b, enter ? ENTRY_NEW_NODE : ENTRY_RESUME); }
 
 bool probe_hash_for_cutoff(SearchBlock* b) {
   PlyRecord* r = b->cur_ply_rec;

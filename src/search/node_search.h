@@ -19,6 +19,16 @@ enum { MATE_BOUND = MATE_SCORE - 40 * MAX_PLY };
 // abort_search is set.
 void search_nodes(SearchBlock* b, bool enter);
 
+// Where run_nodes takes up a block: a new node at its current ply, the node
+// there resumed in its search_state, or the node there after its move loop
+// (a split block adopted by the last of its workers: its result is stored
+// and the node goes on by its state).
+enum NodeEntry { ENTRY_NEW_NODE, ENTRY_RESUME, ENTRY_AFTER_MOVES };
+// search_nodes from any entry. The thread may end on another block than it
+// started on (a node that became a split point goes on in the thread's own
+// worker copy): the block it ended on is returned.
+SearchBlock* run_nodes(SearchBlock* b, NodeEntry entry);
+
 bool probe_hash_for_cutoff(SearchBlock* b);
 
 // The depth a node stores in the table: its own, held to what the entry's

@@ -10,6 +10,7 @@
 
 #include "search/think.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -390,7 +391,7 @@ Move think(SearchBlock* b) {
   int previous = 0;
   // Deeper than the ply stack no iteration can see anything new.
   const int last_depth =
-      time_control.depth_limit < MAX_PLY ? time_control.depth_limit : (int)MAX_PLY;
+      std::min<int>(time_control.depth_limit, MAX_PLY);
 
   for (;;) {
     iteration_depth++;

@@ -16,6 +16,7 @@
 #include "search/cluster.h"
 #include "search/node_search.h"
 #include "search/records.h"
+#include "search/split_points.h"
 
 std::atomic<int> thread_count{1};
 std::atomic<int> ready_thread_count{0};
@@ -39,27 +40,32 @@ static bool is_released(int slot) { return slot > 0 && worker_released[slot]; }
 // ---------------------------------------------------------------------------
 // The work loop
 
-void leave_split_point(ThreadRecord*, SearchBlock*) {}
-
 // A root block that another thread finished goes back to thread 0, which
 // waits for it in its ready state; this thread is free for splits again.
+// Its own state changes first: once thread 0 sees its block the search may
+// end and put the workers to sleep, which a later write must not undo.
 static void hand_root_block_to_main(ThreadRecord* record, SearchBlock* b) {
   ThreadRecord* main_record = thread_records[0];
   platform_lock(&split_lock);
+  int working = THREAD_WORKING;
+  record->state.compare_exchange_strong(working, THREAD_READY);
+  record->active_block = nullptr;
   b->thread_index = 0;
   main_record->active_block = b;
   main_record->state = THREAD_FINISHED;
-  record->active_block = nullptr;
-  record->state = THREAD_READY;
   platform_unlock(&split_lock);
 }
 
-// The block's work is done (its node at split_ply finished, or it was
-// stopped or the search aborted). True when run_search_loop returns.
+// The work on b is done (its node at split_ply finished, or it was stopped
+// or the search aborted). A worker copy leaves its split; the last one out
+// goes on with the split node where its move loop ended, or, when the
+// split's work was stopped from above, leaves that in turn. True when
+// run_search_loop returns (thread 0 holds its root block again).
 static bool finish_block(ThreadRecord* record, SearchBlock* b) {
-  if (b->parent) {
-    leave_split_point(record, b);
-    return false;
+  while (b->parent) {
+    SearchBlock* split = leave_split_point(record, b);
+    if (!split) return false;
+    b = split->stopped || abort_search ? split : run_nodes(split, ENTRY_AFTER_MOVES);
   }
   if (record == thread_records[0]) return true;
   hand_root_block_to_main(record, b);
@@ -111,8 +117,7 @@ void run_search_loop(ThreadRecord* record) {
       }
       if (state != THREAD_WORKING || !record->active_block) continue;
     }
-    SearchBlock* b = record->active_block;
-    search_nodes(b, enter);
+    SearchBlock* b = run_nodes(record->active_block, enter ? ENTRY_NEW_NODE : ENTRY_RESUME);
     enter = false;
     if (finish_block(record, b)) return;
   }

@@ -50,7 +50,3 @@ bool start_worker_thread(int slot);
 void worker_thread_main(int slot);
 // Releases a worker's record and empties its slot; its thread has ended.
 void free_thread_record(int slot);
-
-// Where a worker copy leaves its split point when its work is done (split
-// points are not built yet: nothing to do).
-void leave_split_point(ThreadRecord* record, SearchBlock* copy);

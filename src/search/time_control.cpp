@@ -39,10 +39,10 @@ void set_move_time(TimeControl* tc, int hply) {
   if (tc->fixed_time != NO_FIXED_TIME) {
     tc->target_time = tc->max_time = tc->fixed_time;
     if (pv_style != 1)
-      print_message("[st = %dms, mt = %dms , hply = %d]\n", tc->fixed_time, tc->fixed_time, hply);
+      print_message("[st = %dms, mt = %dms , hply = %d]\n", tc->fixed_time.load(), tc->fixed_time.load(), hply);
   } else if (tc->depth_limit != NO_DEPTH_LIMIT) {
     tc->target_time = tc->max_time = NO_FIXED_TIME;
-    if (pv_style != 1) print_message("[sd = %d , hply = %d]\n", tc->depth_limit, hply);
+    if (pv_style != 1) print_message("[sd = %d , hply = %d]\n", tc->depth_limit.load(), hply);
   } else {
     allocate_move_time(tc, hply);
   }
@@ -88,27 +88,27 @@ void allocate_move_time(TimeControl* tc, int hply) {
   tc->target_time = clamp_ms(target);
   tc->max_time = clamp_ms(max_time);
   if (pv_style != 1)
-    print_message("[st = %dms, mt = %dms , hply = %d , moves_left %d]\n", tc->target_time, tc->max_time, hply,
+    print_message("[st = %dms, mt = %dms , hply = %d , moves_left %d]\n", tc->target_time.load(), tc->max_time.load(), hply,
                   left);
 }
 
-int use_iid = 1;
-int futility_margin = 125;
-int use_singular = 0;
-int singular_margin = 30;
-int smp_depth = 4;
-int cluster_depth = 8;
-int message_poll_nodes = 200;
+Relaxed<int> use_iid = 1;
+Relaxed<int> futility_margin = 125;
+Relaxed<int> use_singular = 0;
+Relaxed<int> singular_margin = 30;
+Relaxed<int> smp_depth = 4;
+Relaxed<int> cluster_depth = 8;
+Relaxed<int> message_poll_nodes = 200;
 
 const char* const search_option_names[7] = {"use_iid",         "futility_margin", "use_singular",
                                             "singular_margin", "smp_depth",       "cluster_depth",
                                             "message_poll_nodes"};
 
-static int* const search_option_values[7] = {&use_iid,   &futility_margin, &use_singular,
+static Relaxed<int>* const search_option_values[7] = {&use_iid,   &futility_margin, &use_singular,
                                              &singular_margin, &smp_depth, &cluster_depth,
                                              &message_poll_nodes};
 
-int* find_search_option(const char* word) {
+Relaxed<int>* find_search_option(const char* word) {
   for (int i = 0; i < 7; ++i) {
     if (strcmp(word, search_option_names[i]) == 0) return search_option_values[i];
   }
@@ -116,7 +116,7 @@ int* find_search_option(const char* word) {
 }
 
 bool parse_search_option(char* const* words, const char* word, int* index) {
-  int* option = find_search_option(word);
+  Relaxed<int>* option = find_search_option(word);
   if (!option) return false;
   const char* value = words[*index];
   // Nothing beyond the end of the list is ever read.

@@ -6,21 +6,24 @@
 #include <atomic>
 #include <cstdint>
 
+#include "platform/relaxed.h"
+
 // fixed_time when no fixed time per move is set (2^24 ms).
 enum { NO_FIXED_TIME = 16777216, NO_DEPTH_LIMIT = 64 };
 
-// All times in milliseconds.
+// All times in milliseconds. Commands nested in a search write these words
+// while the search threads read them.
 struct TimeControl {
-  int32_t moves_per_control;  // 0: the whole game (sudden death or increment)
-  int32_t increment;          // per move
-  int32_t engine_time;        // the engine's clock
-  int32_t opponent_time;      // the opponent's clock
-  int32_t fixed_time;         // "st"; NO_FIXED_TIME for none
-  int32_t depth_limit;        // "sd" in plies; NO_DEPTH_LIMIT for none
-  int32_t target_time;        // what the current move should take
-  int32_t max_time;           // what the current move may take at most
-  int32_t pondering;          // a search without time limit runs (ponder, analysis)
-  int32_t ponder_move_search; // the engine looks for or ponders on a predicted move
+  Relaxed<int32_t> moves_per_control;  // 0: the whole game (sudden death or increment)
+  Relaxed<int32_t> increment;          // per move
+  Relaxed<int32_t> engine_time;        // the engine's clock
+  Relaxed<int32_t> opponent_time;      // the opponent's clock
+  Relaxed<int32_t> fixed_time;         // "st"; NO_FIXED_TIME for none
+  Relaxed<int32_t> depth_limit;        // "sd" in plies; NO_DEPTH_LIMIT for none
+  Relaxed<int32_t> target_time;        // what the current move should take
+  Relaxed<int32_t> max_time;           // what the current move may take at most
+  Relaxed<int32_t> pondering;          // a search without time limit runs (ponder, analysis)
+  Relaxed<int32_t> ponder_move_search; // the engine looks for or ponders on a predicted move
 };
 
 extern TimeControl time_control;
@@ -46,13 +49,14 @@ void set_move_time(TimeControl* tc, int hply);
 void allocate_move_time(TimeControl* tc, int hply);
 
 // The search options (any value is stored; the announced ranges are advice).
-extern int use_iid;
-extern int futility_margin;
-extern int use_singular;
-extern int singular_margin;
-extern int smp_depth;
-extern int cluster_depth;
-extern int message_poll_nodes;
+// Commands nested in a search may change them while the threads read them.
+extern Relaxed<int> use_iid;
+extern Relaxed<int> futility_margin;
+extern Relaxed<int> use_singular;
+extern Relaxed<int> singular_margin;
+extern Relaxed<int> smp_depth;
+extern Relaxed<int> cluster_depth;
+extern Relaxed<int> message_poll_nodes;
 
 // The option names in the order they are tested.
 extern const char* const search_option_names[7];
@@ -65,4 +69,4 @@ extern const char* const search_option_names[7];
 bool parse_search_option(char* const* words, const char* word, int* index);
 
 // The current value of the option named word, or null when there is none.
-int* find_search_option(const char* word);
+Relaxed<int>* find_search_option(const char* word);

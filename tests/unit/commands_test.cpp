@@ -43,7 +43,9 @@ void fresh_game() {
 
 TEST(TimeControl, InitWritesTheStartValuesAndKeepsTheMoveTimes) {
   TimeControl tc;
-  memset(&tc, 0x55, sizeof tc);
+  for (Relaxed<int32_t>* word : {&tc.moves_per_control, &tc.increment, &tc.engine_time, &tc.opponent_time,
+                                 &tc.fixed_time, &tc.depth_limit, &tc.pondering, &tc.ponder_move_search})
+    *word = 0x55555555;
   tc.target_time = 123;
   tc.max_time = 456;
   init_time_control(&tc);
@@ -118,7 +120,7 @@ TEST(ClockCommands, SetTheTimeControlFields) {
 struct OptionCase {
   std::vector<const char*> words;  // the word, then what follows it
   bool recognised;
-  int* option;
+  Relaxed<int>* option;
   int value;       // expected afterwards
   int next_index;  // expected index afterwards (starting at 1)
 };
