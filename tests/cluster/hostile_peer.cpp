@@ -80,8 +80,12 @@ void expect_pong(const char* after) {
   }
 }
 
+// The peer's positions, freed at its end.
+std::vector<SearchBlock*> blocks;
+
 SearchBlock* new_block(const char* fen) {
   SearchBlock* b = new SearchBlock();
+  blocks.push_back(b);
   init_search_block(b);
   set_fen(b, fen);
   return b;
@@ -345,6 +349,10 @@ int main(int argc, char** argv) {
   }
   if (failures == 0) printf("peer: all checks passed\n");
   fflush(stdout);
+  for (SearchBlock* b : blocks) {
+    destroy_search_block(b);
+    delete b;
+  }
   MPI_Type_free(&init_message_type);
   MPI_Finalize();
   return failures == 0 ? 0 : 1;
