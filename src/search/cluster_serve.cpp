@@ -225,16 +225,20 @@ void handle_cancel(const Inbound& in) {
 }
 
 void handle_split(const Inbound& in) {
+  // The search serves messages meanwhile, into the same buffer: what the
+  // answer needs is kept apart first.
   const SplitMessage m = in.payload.split;
-  if (in.source == 0) stopped_by_root = false;
-  split_owner = in.source;
+  const int source = in.source;
+  const int received = in.bytes;
+  if (source == 0) stopped_by_root = false;
+  split_owner = source;
   in_split_search = true;
   abort_search = stopped_by_root ? 1 : 0;
   // Thread 0 searches: it is no ready thread meanwhile.
   platform_lock(&split_lock);
   ready_thread_count--;
   platform_unlock(&split_lock);
-  const int bytes = search_split_message(&m, in.bytes, root_known, &merge_out, nullptr);
+  const int bytes = search_split_message(&m, received, root_known, &merge_out, nullptr);
   platform_lock(&split_lock);
   ready_thread_count++;
   platform_unlock(&split_lock);
@@ -243,7 +247,7 @@ void handle_split(const Inbound& in) {
   cancel_help_requests();
   platform_lock(&mpi_lock);
   MPI_Request request;
-  MPI_Isend(&merge_out, bytes, MPI_BYTE, in.source, MERGE, MPI_COMM_WORLD, &request);
+  MPI_Isend(&merge_out, bytes, MPI_BYTE, source, MERGE, MPI_COMM_WORLD, &request);
   MPI_Request_free(&request);
   platform_unlock(&mpi_lock);
 }

@@ -5,6 +5,7 @@
 
 #include "search/cluster.h"
 
+#include <atomic>
 #include <climits>
 #include <cstring>
 
@@ -22,7 +23,8 @@ SplitMessage split_messages[MAX_HOSTS];
 // never overflows.
 static int idle_ring[MAX_HOSTS];
 static int idle_first = 0;
-static int idle_count = 0;
+// Read without the lock by the quick test of a split decision.
+static std::atomic<int> idle_count{0};
 static bool idle_queued[MAX_HOSTS];
 
 // The split block each process works on for this one (its address as sent
@@ -47,18 +49,24 @@ void append_idle_host(int rank) {
   idle_count++;
 }
 
-bool fill_split_message(SearchBlock* b, SplitMessage* m) {
+// fill_split_message, with the evaluations of the pruning tests made in
+// the hash tables of thread slot `tables` (the calling thread's).
+static bool fill_split_message_on(SearchBlock* b, SplitMessage* m, int tables) {
   platform_lock(&b->lock);
+  const int owner = b->thread_index;
+  b->thread_index = tables;
   PlyRecord* r = b->cur_ply_rec;
   for (;;) {
     // A stopped split, or a stopped search, hands out nothing more: the
     // answer would be thrown away, and the split waits for it.
     if (b->stopped || abort_search) {
+      b->thread_index = owner;
       platform_unlock(&b->lock);
       return false;
     }
     const Move move = next_search_move(b);
     if (!move) {
+      b->thread_index = owner;
       platform_unlock(&b->lock);
       return false;
     }
@@ -91,9 +99,12 @@ bool fill_split_message(SearchBlock* b, SplitMessage* m) {
   b->ply--;
   b->cur_ply_rec--;
   unmake_move(b);
+  b->thread_index = owner;
   platform_unlock(&b->lock);
   return true;
 }
+
+bool fill_split_message(SearchBlock* b, SplitMessage* m) { return fill_split_message_on(b, m, b->thread_index); }
 
 void send_split_message(int host) {
   SplitMessage* m = &split_messages[host];
@@ -239,12 +250,15 @@ SearchBlock* take_host_result(int host, const MergeMessage* g, int bytes) {
 }
 
 void hand_next_move(SearchBlock* b, int host) {
-  if (fill_split_message(b, &split_messages[host])) {
-    platform_lock(&split_lock);
+  // Thread 0 evaluates for the block of another thread in its own tables;
+  // split_lock keeps the block's owner from changing meanwhile.
+  platform_lock(&split_lock);
+  if (fill_split_message_on(b, &split_messages[host], 0)) {
     send_split_message(host);
     platform_unlock(&split_lock);
     return;
   }
+  platform_unlock(&split_lock);
   platform_lock(&b->lock);
   remove_worker_host(b, host);
   platform_unlock(&b->lock);
