@@ -132,8 +132,9 @@ void cancel_help_requests();
 void serve_cluster_messages(ThreadRecord* record);
 // Sends QUIT to every other process: the search of process 0 is stopped.
 void broadcast_quit();
-// Receives and drops every message that waits (before MPI ends, so that
-// none is left unmatched).
+// Before MPI ends: receives and drops every message that waits until all
+// processes have come here too (or a short time has passed), so that none
+// is left unmatched.
 void drain_cluster_messages();
 // Seeds rand, which picks the processes asked for work, differently in
 // every process of a run.

@@ -389,7 +389,25 @@ void cancel_help_requests() {
 }
 
 void drain_cluster_messages() {
+  // Every process comes here once it sends no more; until all have come,
+  // what they sent before is received and dropped, and once more after.
+  // A process that never comes is not waited for long.
+  const unsigned SETTLE_LIMIT_US = 2000000;
+  MPI_Request barrier;
+  platform_lock(&mpi_lock);
+  MPI_Ibarrier(MPI_COMM_WORLD, &barrier);
+  platform_unlock(&mpi_lock);
   Inbound in;
+  for (unsigned waited = 0;; waited += 100) {
+    while (receive_next(&in)) {
+    }
+    int done = 0;
+    platform_lock(&mpi_lock);
+    MPI_Test(&barrier, &done, MPI_STATUS_IGNORE);
+    platform_unlock(&mpi_lock);
+    if (done || waited >= SETTLE_LIMIT_US) break;
+    platform_sleep_us(100);
+  }
   while (receive_next(&in)) {
   }
 }

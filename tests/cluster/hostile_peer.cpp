@@ -353,7 +353,7 @@ int main(int argc, char** argv) {
     destroy_search_block(b);
     delete b;
   }
-  MPI_Type_free(&init_message_type);
-  MPI_Finalize();
+  // As the engine ends: the messages still coming are received first.
+  finalize_mpi();
   return failures == 0 ? 0 : 1;
 }
