@@ -73,8 +73,10 @@ extern int mpi_size;
 extern char processor_name[MPI_MAX_PROCESSOR_NAME];
 extern MPI_Datatype init_message_type;
 
-// No other lock is taken while mpi_lock is held.
+// No other lock is taken while mpi_lock is held. mpi_closed (under it) is
+// set once MPI is about to end.
 extern pthread_mutex_t mpi_lock;
+extern bool mpi_closed;
 extern pthread_mutex_t split_lock;
 
 // Builds init_message_type: 128 chars, then 128 ints (count and moves).
@@ -140,6 +142,11 @@ void drain_cluster_messages();
 // every process of a run.
 void seed_cluster_random();
 
+// Sends bytes bytes of data (a message without payload as 0 ints) to rank
+// under mpi_lock, the request released at once; nothing once MPI ends, and
+// nothing to this process itself or to a rank outside the run. The data
+// must stay as it is until the receiver has it.
+void send_message(const void* data, int bytes, int rank, int tag);
 // Sends a message without payload (0 ints) to rank, under mpi_lock; the
 // request is released at once. Nothing goes to this process itself or to a
 // rank outside the run.

@@ -104,6 +104,10 @@ void receive_into_scratch(int source, int tag, int bytes) {
 // the probe through the receive.
 bool receive_next(Inbound* in) {
   platform_lock(&mpi_lock);
+  if (mpi_closed) {
+    platform_unlock(&mpi_lock);
+    return false;
+  }
   int waiting = 0;
   MPI_Status status;
   MPI_Iprobe(MPI_ANY_SOURCE, MPI_ANY_TAG, MPI_COMM_WORLD, &waiting, &status);
@@ -245,11 +249,7 @@ void handle_split(const Inbound& in) {
   thread_records[0]->state = THREAD_READY;
   in_split_search = false;
   cancel_help_requests();
-  platform_lock(&mpi_lock);
-  MPI_Request request;
-  MPI_Isend(&merge_out, bytes, MPI_BYTE, source, MERGE, MPI_COMM_WORLD, &request);
-  MPI_Request_free(&request);
-  platform_unlock(&mpi_lock);
+  send_message(&merge_out, bytes, source, MERGE);
 }
 
 void hold(const Inbound& in) {
@@ -405,10 +405,19 @@ void drain_cluster_messages() {
     platform_lock(&mpi_lock);
     MPI_Test(&barrier, &done, MPI_STATUS_IGNORE);
     platform_unlock(&mpi_lock);
-    if (done || waited >= SETTLE_LIMIT_US) break;
+    if (done || waited >= SETTLE_LIMIT_US) {
+      while (receive_next(&in)) {
+      }
+      // With every process here, one more barrier leaves the connections
+      // quiet: MPICH's TCP transport can otherwise hang in MPI_Finalize.
+      if (done) {
+        platform_lock(&mpi_lock);
+        MPI_Barrier(MPI_COMM_WORLD);
+        platform_unlock(&mpi_lock);
+      }
+      return;
+    }
     platform_sleep_us(100);
-  }
-  while (receive_next(&in)) {
   }
 }
 

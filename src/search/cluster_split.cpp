@@ -110,12 +110,7 @@ void send_split_message(int host) {
   SplitMessage* m = &split_messages[host];
   const int bytes = SPLIT_FIXED_BYTES + 4 * m->path_length;
   host_block[host] = (u64)m->block_address[0] | ((u64)m->block_address[1] << 32);
-  if (host >= mpi_size || host == mpi_rank) return;
-  platform_lock(&mpi_lock);
-  MPI_Request request;
-  MPI_Isend(m, bytes, MPI_BYTE, host, SPLIT, MPI_COMM_WORLD, &request);
-  MPI_Request_free(&request);
-  platform_unlock(&mpi_lock);
+  send_message(m, bytes, host, SPLIT);
 }
 
 bool host_works_here(int host) { return host >= 0 && host < MAX_HOSTS && host_block[host] != 0; }
