@@ -174,6 +174,7 @@ struct WorkerRoot {
   SearchBlock* b;
   int saved_rank;
   WorkerRoot() {
+    new_block();  // the attack and piece-square tables, once
     ensure_main_record();
     b = &thread_records[0]->blocks[0];
     InitMessage m = init_of("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 0);
