@@ -29,8 +29,11 @@ def search_time(binary, processes, threads, fen, depth, ini, env):
         with open(os.path.join(folder, "kelvaro.ini"), "w") as f:
             f.write("mt %d\n%s\n" % (threads, ini.replace(";", "\n")))
         text = "new\nforce\nsetboard %s\nsd %d\ngo\n" % (fen, depth)
-        run = subprocess.run(["mpiexec", "-n", str(processes), binary], input=text,
-                             capture_output=True, text=True, cwd=folder, env=env, timeout=900)
+        try:
+            run = subprocess.run(["mpiexec", "-n", str(processes), binary], input=text,
+                                 capture_output=True, text=True, cwd=folder, env=env, timeout=300)
+        except subprocess.TimeoutExpired as stuck:
+            sys.exit("run stuck (%d processes, %s):\n%s" % (processes, fen, stuck.stdout or ""))
     found = re.search(r"nodes = (\d+) .* time = (\d+)ms", run.stdout)
     splits = re.search(r"splits = (\d+)", run.stdout)
     if run.returncode != 0 or not found:
