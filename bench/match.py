@@ -13,8 +13,13 @@ in the PGN's result comments and in xboard's debug file.
 
 usage: bench/match.py OPPONENT [--games N] [--tc 40/1 | --tc 1+1 | --tc 0:10+0.1]
                       [--ponder] [--engine build/kelvaro] [--processes N] [--out DIR]
+                      [--threads N] [--opponent-threads M]
 OPPONENT: fairymax, phalanx, gnuchess, glaurung, toga2 (the last three run as
-UCI engines through polyglot).
+UCI engines through polyglot), or kelvaro (the same program as opponent, with
+its own thread count).
+--threads sets kelvaro's search threads ("mt"), --opponent-threads those of
+glaurung, toga2 or the kelvaro opponent; --hash the transposition table of
+each kelvaro thread in megabytes ("ht").
 """
 import argparse
 import os
@@ -40,6 +45,8 @@ OPPONENTS = {
     # its Threads option to 1.
     "glaurung": ("/usr/games/glaurung", True),
     "toga2": ("/usr/games/toga2", True),
+    # The engine itself (the --engine program), in a folder of its own.
+    "kelvaro": (None, False),
 }
 
 # Result comments that mean the game did not end over the board.
@@ -106,6 +113,10 @@ def main():
     parser.add_argument("--processes", type=int, default=1,
                         help="run kelvaro as N processes under mpiexec")
     parser.add_argument("--out", default=None)
+    parser.add_argument("--threads", type=int, default=1)
+    parser.add_argument("--hash", type=int, default=0,
+                        help="megabytes of transposition table per kelvaro thread (ht); 0 keeps the default")
+    parser.add_argument("--opponent-threads", type=int, default=1)
     parser.add_argument("--stall", type=int, default=600,
                         help="seconds without a finished game before it counts as stalled")
     parser.add_argument("--report-only", action="store_true",
@@ -125,20 +136,29 @@ def main():
     os.makedirs(os.path.join(kdir, "log"), exist_ok=True)
     os.makedirs(odir, exist_ok=True)
     with open(os.path.join(kdir, "kelvaro.ini"), "w") as f:
-        f.write("# match settings\nresign 1000\n")
+        f.write(f"# match settings\nresign 1000\nmt {args.threads}\n")
+        if args.hash:
+            f.write(f"ht {args.hash}\n")
     shutil.copy(os.path.join(HERE, "openings.fen"), os.path.join(out, "openings.fen"))
     pgn = os.path.join(out, "games.pgn")
     debug = os.path.join(out, "debug.txt")
 
     command, uci = OPPONENTS[args.opponent]
+    if args.opponent == "kelvaro":
+        command = engine
+        os.makedirs(os.path.join(odir, "log"), exist_ok=True)
+        with open(os.path.join(odir, "kelvaro.ini"), "w") as f:
+            f.write(f"# match settings\nresign 1000\nmt {args.opponent_threads}\n")
+            if args.hash:
+                f.write(f"ht {args.hash}\n")
     engine_command = engine if args.processes <= 1 else f"mpiexec -n {args.processes} {engine}"
     xboard = ["xvfb-run", "-a", "/usr/games/xboard", "-noGUI",
               "-fcp", engine_command, "-fd", kdir, "-fn", "Kelvaro",
-              "-scp", command, "-sd", odir,
               "-mg", str(args.games), "-lpf", os.path.join(out, "openings.fen"), "-lpi", "-2",
               "-sgf", pgn, "-debug", "-nameOfDebugFile", debug,
               "-autoCallFlag", "true", "-testClaims", "true", "-matchPause", "1000",
-              "-smpCores", "1", "-defaultHashSize", "32",
+              "-scp", command, "-sd", odir, "-sn", f"Opponent-{args.opponent}",
+              "-smpCores", str(args.opponent_threads), "-defaultHashSize", "32",
               "-ponder" if args.ponder else "-xponder",
               "-saveSettingsOnExit", "false"] + parse_tc(args.tc)
     if uci:

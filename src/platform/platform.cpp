@@ -5,6 +5,7 @@
 
 #include <sys/select.h>
 #include <sys/time.h>
+#include <sched.h>
 #include <unistd.h>
 
 bool platform_start_thread(ThreadProc proc, void* arg) {
@@ -26,6 +27,8 @@ void platform_lock(pthread_mutex_t* lock) { pthread_mutex_lock(lock); }
 void platform_unlock(pthread_mutex_t* lock) { pthread_mutex_unlock(lock); }
 
 void platform_sleep_us(unsigned microseconds) { usleep(microseconds); }
+
+void platform_yield() { sched_yield(); }
 
 uint32_t platform_wall_ms() {
   timeval tv;

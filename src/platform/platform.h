@@ -20,6 +20,9 @@ void platform_lock(pthread_mutex_t* lock);
 void platform_unlock(pthread_mutex_t* lock);
 
 void platform_sleep_us(unsigned microseconds);
+// Gives the processor to another runnable thread, if there is one; returns
+// at once otherwise.
+void platform_yield();
 
 // Wall clock in milliseconds reduced modulo 2^32: differences of two
 // readings are right across the wrap for spans below 24 days.

@@ -77,9 +77,13 @@ void wait_for_work(ThreadRecord* record) {
     serve_cluster_messages(record);
     return;
   }
-  // Busy: a ready thread must start on a split point at once.
+  // Busy: a ready thread must start on a split point at once. Now and then
+  // it lets another thread have the processor: when there are more threads
+  // than processors, a spinning thread would otherwise hold up the very
+  // thread whose split it waits for.
   const int slot = slot_of(record);
-  while (record->state == THREAD_READY && !is_released(slot)) {
+  for (unsigned spins = 1; record->state == THREAD_READY && !is_released(slot); spins++) {
+    if (spins % 256 == 0) platform_yield();
   }
 }
 

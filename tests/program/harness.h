@@ -245,13 +245,14 @@ inline int elapsed_since(std::chrono::steady_clock::time_point start) {
       .count();
 }
 
-// Reads until the output holds text; false when it ends or the guard runs out.
-inline bool wait_for_output(EngineSession* engine, const std::string& text, int timeout_ms) {
+// Reads until the output holds text (at or after offset `from`); false when
+// it ends or the guard runs out.
+inline bool wait_for_output(EngineSession* engine, const std::string& text, int timeout_ms, size_t from = 0) {
   auto start = std::chrono::steady_clock::now();
-  while (engine->output.find(text) == std::string::npos) {
+  while (engine->output.find(text, from) == std::string::npos) {
     int left = timeout_ms - elapsed_since(start);
     if (left <= 0 || !collect_engine_output(engine, left < 100 ? left : 100)) {
-      return engine->output.find(text) != std::string::npos;
+      return engine->output.find(text, from) != std::string::npos;
     }
   }
   return true;
