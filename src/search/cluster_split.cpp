@@ -142,18 +142,6 @@ static void remove_worker_host(SearchBlock* b, int host) {
   b->worker_host_count = kept;
 }
 
-// A worker process's fail-high stops the split block itself (a thread's
-// stops it through its copy): once, counted as a bad split.
-static void stop_split_block_once(SearchBlock* b) {
-  platform_lock(&split_lock);
-  if (!b->stopped) {
-    stop_split_workers(b);
-    b->stopped = 1;
-    b->bad_split_count++;
-  }
-  platform_unlock(&split_lock);
-}
-
 static u64 get_u64(const uint32_t* words) { return (u64)words[0] | ((u64)words[1] << 32); }
 
 // Counters from another process may be anything: held at INT_MAX.

@@ -8,6 +8,7 @@
 
 #include "search/cluster_checks.h"
 #include "search/records.h"
+#include "search/split_points.h"
 #include "search/threads.h"
 
 namespace {
@@ -101,14 +102,7 @@ void clear_split_fields(SearchBlock* b, int n) {
   b->worker_host_count = 0;
   b->worker_count = 0;
   for (int t = 0; t < MAX_THREADS; t++) b->workers[t] = nullptr;
-  b->nodes = 0;
-  b->qnodes = 0;
-  b->time_check_at = 0;
-  b->eval_count = 0;
-  b->lazy_eval_count = 0;
-  b->split_count = 0;
-  b->bad_split_count = 0;
-  b->vorn_probe_count = 0;
+  clear_counters(b);
 }
 
 }  // namespace
