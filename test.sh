@@ -34,9 +34,10 @@ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DKELVARO_TSAN=ON
 cmake --build build-tsan -j"$jobs"
 # MPI's memory hooks (UCX) run inside the exit of every thread and patch
 # mmap at start-up, where they trip ThreadSanitizer's own bookkeeping; the
-# engine needs none of them.
+# engine needs none of them. The runs of several processes share split
+# points between processes and threads, so they run here as well.
 (cd build-tsan && UCX_MEM_EVENTS=no UCX_MEM_MMAP_HOOK_MODE=none \
   TSAN_OPTIONS="halt_on_error=1 ${TSAN_OPTIONS:-}" \
-  ctest --output-on-failure -j"$jobs" -R '^(ThreadPool|SplitPoints|SplitSearch)')
+  ctest --output-on-failure -j"$jobs" -R '^(ThreadPool|SplitPoints|SplitSearch|ClusterProgram)')
 
 echo "== All tests passed"

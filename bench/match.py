@@ -12,7 +12,7 @@ illegal moves, time forfeits, crashes and disconnects, false claims, found
 in the PGN's result comments and in xboard's debug file.
 
 usage: bench/match.py OPPONENT [--games N] [--tc 40/1 | --tc 1+1 | --tc 0:10+0.1]
-                      [--ponder] [--engine build/kelvaro] [--out DIR]
+                      [--ponder] [--engine build/kelvaro] [--processes N] [--out DIR]
                       [--threads N] [--opponent-threads M]
 OPPONENT: fairymax, phalanx, gnuchess, glaurung, toga2 (the last three run as
 UCI engines through polyglot), or kelvaro (the same program as opponent, with
@@ -110,6 +110,8 @@ def main():
     parser.add_argument("--tc", default="0:10+0.1")
     parser.add_argument("--ponder", action="store_true")
     parser.add_argument("--engine", default=os.path.join(ROOT, "build", "kelvaro"))
+    parser.add_argument("--processes", type=int, default=1,
+                        help="run kelvaro as N processes under mpiexec")
     parser.add_argument("--out", default=None)
     parser.add_argument("--threads", type=int, default=1)
     parser.add_argument("--hash", type=int, default=0,
@@ -149,8 +151,9 @@ def main():
             f.write(f"# match settings\nresign 1000\nmt {args.opponent_threads}\n")
             if args.hash:
                 f.write(f"ht {args.hash}\n")
+    engine_command = engine if args.processes <= 1 else f"mpiexec -n {args.processes} {engine}"
     xboard = ["xvfb-run", "-a", "/usr/games/xboard", "-noGUI",
-              "-fcp", engine, "-fd", kdir, "-fn", "Kelvaro",
+              "-fcp", engine_command, "-fd", kdir, "-fn", "Kelvaro",
               "-mg", str(args.games), "-lpf", os.path.join(out, "openings.fen"), "-lpi", "-2",
               "-sgf", pgn, "-debug", "-nameOfDebugFile", debug,
               "-autoCallFlag", "true", "-testClaims", "true", "-matchPause", "1000",

@@ -25,19 +25,36 @@ void create_init_message_type() {
   MPI_Type_commit(&init_message_type);
 }
 
+// Set under mpi_lock once MPI is about to end: no thread calls MPI after.
+bool mpi_closed = false;
+
 void finalize_mpi() {
   int started = 0, finished = 0;
   MPI_Initialized(&started);
   MPI_Finalized(&finished);
   if (!started || finished) return;
+  if (mpi_size > 1) drain_cluster_messages();
+  platform_lock(&mpi_lock);
+  mpi_closed = true;
+  platform_unlock(&mpi_lock);
   if (init_message_type != MPI_DATATYPE_NULL) MPI_Type_free(&init_message_type);
   MPI_Finalize();
 }
 
-void send_empty_message(int rank, int tag) {
+void send_message(const void* data, int bytes, int rank, int tag) {
+  // A rank outside the run (MPI would end the process on it) gets nothing.
+  if (rank < 0 || rank >= mpi_size || rank == mpi_rank) return;
   platform_lock(&mpi_lock);
-  MPI_Request request;
-  MPI_Isend(nullptr, 0, MPI_INT, rank, tag, MPI_COMM_WORLD, &request);
-  MPI_Request_free(&request);
+  if (!mpi_closed) {
+    MPI_Request request;
+    if (bytes == 0) {
+      MPI_Isend(nullptr, 0, MPI_INT, rank, tag, MPI_COMM_WORLD, &request);
+    } else {
+      MPI_Isend(const_cast<void*>(data), bytes, MPI_BYTE, rank, tag, MPI_COMM_WORLD, &request);
+    }
+    MPI_Request_free(&request);
+  }
   platform_unlock(&mpi_lock);
 }
+
+void send_empty_message(int rank, int tag) { send_message(nullptr, 0, rank, tag); }

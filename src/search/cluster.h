@@ -74,8 +74,10 @@ extern int mpi_size;
 extern char processor_name[MPI_MAX_PROCESSOR_NAME];
 extern MPI_Datatype init_message_type;
 
-// No other lock is taken while mpi_lock is held.
+// No other lock is taken while mpi_lock is held. mpi_closed (under it) is
+// set once MPI is about to end.
 extern PlatformLock mpi_lock;
+extern bool mpi_closed;
 extern PlatformLock split_lock;
 
 // Builds init_message_type: 128 chars, then 128 ints (count and moves).
@@ -103,14 +105,50 @@ void append_idle_host(int rank);
 // The next move of split block b for a worker process, written into m;
 // false when b has none left. Takes b's lock.
 bool fill_split_message(SearchBlock* b, SplitMessage* m);
-// Sends split_messages[host] to host at its used length.
+// Sends split_messages[host] to host at its used length and notes that
+// host works on the block it names. The caller holds split_lock.
 void send_split_message(int host);
+
+// Whether host works on a split block of this process (under split_lock).
+bool host_works_here(int host);
+// The block of this process's thread records whose address is the one a
+// SPLIT carried, or null: an address from outside is compared, never
+// followed.
+SearchBlock* find_split_block(const uint32_t address[2]);
+// Takes host's MERGE g (bytes received) into split block b when host works
+// on b and g passes its checks; false (dropped) otherwise. A score above
+// the split node's beta stops the split once; one equal to it is exact.
+bool merge_host_result(SearchBlock* b, int host, const MergeMessage* g, int bytes);
+// The MERGE handling of an owner: the named block found and merged into;
+// null when the message was dropped.
+SearchBlock* take_host_result(int host, const MergeMessage* g, int bytes);
+// After host's MERGE on b: the next move of b goes to host, or, when b has
+// none left or was stopped, host leaves b and waits in idle_hosts again.
+void hand_next_move(SearchBlock* b, int host);
+
+// Sends CANCEL to every process queued in idle_hosts, emptying it.
+void cancel_help_requests();
 
 // Receives and handles waiting messages on thread record 0 of a run of
 // several processes; returns once the record is no longer ready and no
 // message waits.
 void serve_cluster_messages(ThreadRecord* record);
+// Sends QUIT to every other process: the search of process 0 is stopped.
+void broadcast_quit();
+// Before MPI ends: receives and drops every message that waits until all
+// processes have come here too (or a short time has passed), so that none
+// is left unmatched.
+void drain_cluster_messages();
+// Seeds rand, which picks the processes asked for work, differently in
+// every process of a run.
+void seed_cluster_random();
 
+// Sends bytes bytes of data (a message without payload as 0 ints) to rank
+// under mpi_lock, the request released at once; nothing once MPI ends, and
+// nothing to this process itself or to a rank outside the run. The data
+// must stay as it is until the receiver has it.
+void send_message(const void* data, int bytes, int rank, int tag);
 // Sends a message without payload (0 ints) to rank, under mpi_lock; the
-// request is released at once.
+// request is released at once. Nothing goes to this process itself or to a
+// rank outside the run.
 void send_empty_message(int rank, int tag);

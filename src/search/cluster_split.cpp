@@ -1,13 +1,21 @@
-// cluster_split.cpp - what a split point needs of the cluster: the queue of
-// processes waiting for work, the SPLIT buffers, filling one with the next
-// move of a split block, and sending it.
+// cluster_split.cpp - the owner's side of sharing a split node with other
+// processes: the queue of processes waiting for work, the SPLIT buffers,
+// filling one with the next move of a split block and sending it, and
+// taking a worker process's MERGE into its split block.
 
 #include "search/cluster.h"
 
+#include <atomic>
+#include <climits>
+#include <cstring>
+
+#include "platform/output.h"
 #include "platform/platform.h"
+#include "search/cluster_checks.h"
 #include "search/extensions.h"
 #include "search/picker.h"
 #include "search/records.h"
+#include "search/split_points.h"
 
 SplitMessage split_messages[MAX_HOSTS];
 
@@ -15,8 +23,13 @@ SplitMessage split_messages[MAX_HOSTS];
 // never overflows.
 static int idle_ring[MAX_HOSTS];
 static int idle_first = 0;
-static int idle_count = 0;
+// Read without the lock by the quick test of a split decision.
+static std::atomic<int> idle_count{0};
 static bool idle_queued[MAX_HOSTS];
+
+// The split block each process works on for this one (its address as sent
+// in the SPLIT), 0 for none. Guarded by split_lock.
+static u64 host_block[MAX_HOSTS];
 
 bool idle_hosts_empty() { return idle_count == 0; }
 
@@ -36,12 +49,24 @@ void append_idle_host(int rank) {
   idle_count++;
 }
 
-bool fill_split_message(SearchBlock* b, SplitMessage* m) {
+// fill_split_message, with the evaluations of the pruning tests made in
+// the hash tables of thread slot `tables` (the calling thread's).
+static bool fill_split_message_on(SearchBlock* b, SplitMessage* m, int tables) {
   platform_lock(&b->lock);
+  const int owner = b->thread_index;
+  b->thread_index = tables;
   PlyRecord* r = b->cur_ply_rec;
   for (;;) {
+    // A stopped split, or a stopped search, hands out nothing more: the
+    // answer would be thrown away, and the split waits for it.
+    if (b->stopped || abort_search) {
+      b->thread_index = owner;
+      platform_unlock(&b->lock);
+      return false;
+    }
     const Move move = next_search_move(b);
     if (!move) {
+      b->thread_index = owner;
       platform_unlock(&b->lock);
       return false;
     }
@@ -74,16 +99,156 @@ bool fill_split_message(SearchBlock* b, SplitMessage* m) {
   b->ply--;
   b->cur_ply_rec--;
   unmake_move(b);
+  b->thread_index = owner;
   platform_unlock(&b->lock);
   return true;
 }
 
+bool fill_split_message(SearchBlock* b, SplitMessage* m) { return fill_split_message_on(b, m, b->thread_index); }
+
 void send_split_message(int host) {
   SplitMessage* m = &split_messages[host];
   const int bytes = SPLIT_FIXED_BYTES + 4 * m->path_length;
-  platform_lock(&mpi_lock);
-  MPI_Request request;
-  MPI_Isend(m, bytes, MPI_BYTE, host, SPLIT, MPI_COMM_WORLD, &request);
-  MPI_Request_free(&request);
-  platform_unlock(&mpi_lock);
+  host_block[host] = (u64)m->block_address[0] | ((u64)m->block_address[1] << 32);
+  send_message(m, bytes, host, SPLIT);
+}
+
+bool host_works_here(int host) { return host >= 0 && host < MAX_HOSTS && host_block[host] != 0; }
+
+SearchBlock* find_split_block(const uint32_t address[2]) {
+  const u64 wanted = (u64)address[0] | ((u64)address[1] << 32);
+  for (int t = 0; t < MAX_THREADS; t++) {
+    ThreadRecord* record = thread_records[t];
+    if (!record) continue;
+    for (int i = 0; i < BLOCKS_PER_THREAD; i++) {
+      if ((u64)(uintptr_t)&record->blocks[i] == wanted) return &record->blocks[i];
+    }
+  }
+  return nullptr;
+}
+
+static bool is_worker_host(const SearchBlock* b, int host) {
+  for (int i = 0; i < b->worker_host_count && i < MAX_HOSTS; i++) {
+    if (b->worker_hosts[i] == host) return true;
+  }
+  return false;
+}
+
+static void remove_worker_host(SearchBlock* b, int host) {
+  int kept = 0;
+  for (int i = 0; i < b->worker_host_count && i < MAX_HOSTS; i++) {
+    if (b->worker_hosts[i] != host) b->worker_hosts[kept++] = b->worker_hosts[i];
+  }
+  b->worker_host_count = kept;
+}
+
+static u64 get_u64(const uint32_t* words) { return (u64)words[0] | ((u64)words[1] << 32); }
+
+// Counters from another process may be anything: held at INT_MAX (the
+// message's checks have refused negative ones).
+static void add_count(int* total, int32_t more) {
+  const long long sum = (long long)*total + more;
+  *total = sum > INT_MAX ? INT_MAX : (int)sum;
+}
+static void add_count(u64* total, int32_t more) { *total += (u64)(more > 0 ? more : 0); }
+
+// The longest prefix of g's PV from the split node that is legal in turn
+// on b (the PV must begin with the split move); b is left as it was.
+static int legal_pv_end(SearchBlock* b, const MergeMessage* g) {
+  const int p = b->ply;
+  if (g->pv_end <= p || (Move)g->pv[p] != (Move)g->move) return p;
+  int end = p;
+  while (end < g->pv_end && is_legal_move_word(b, (Move)g->pv[end])) {
+    make_move(b, (Move)g->pv[end]);
+    end++;
+  }
+  for (int q = p; q < end; q++) unmake_move(b);
+  return end;
+}
+
+bool merge_host_result(SearchBlock* b, int host, const MergeMessage* g, int bytes) {
+  platform_lock(&b->lock);
+  PlyRecord* s = b->cur_ply_rec;
+  const int p = b->ply;
+  const char* fault = nullptr;
+  if (!is_worker_host(b, host)) {
+    fault = "the process works on no move of this block";
+  } else {
+    fault = merge_message_fault(g, bytes, p);
+  }
+  if (!fault && g->move && !is_legal_move_word(b, (Move)g->move)) fault = "the move is not legal there";
+  if (fault) {
+    platform_unlock(&b->lock);
+    print_log("cluster: MERGE from %d dropped: %s\n", host, fault);
+    return false;
+  }
+  // A block already stopped takes only the counters: its result is decided.
+  if (g->move && !b->stopped && g->score > s->best_score) {
+    s->best_score = g->score;
+    s->best_move = (Move)g->move;
+    if (g->score > s->alpha) {
+      // Equal to beta is no cut-off here: the value is exact and raises
+      // alpha to beta.
+      if (g->score > s->beta) {
+        s->bound = HASH_LOWER;
+        platform_unlock(&b->lock);
+        stop_split_block_once(b);
+        platform_lock(&b->lock);
+      } else {
+        s->alpha = g->score;
+        s->bound = HASH_EXACT;
+        const int end = legal_pv_end(b, g);
+        for (int q = p; q < end; q++) s->pv[q] = (Move)g->pv[q];
+        // Without a PV the line still begins with the move.
+        if (end == p) {
+          s->pv[p] = (Move)g->move;
+          s->pv_length = p + 1;
+        } else {
+          s->pv_length = end;
+        }
+      }
+    }
+  }
+  b->nodes += get_u64(g->nodes);
+  b->qnodes += get_u64(g->qnodes);
+  b->time_check_at += get_u64(g->time_check_at);
+  add_count(&b->eval_count, g->eval_count);
+  add_count(&b->lazy_eval_count, g->lazy_eval_count);
+  add_count(&b->split_count, g->split_count);
+  add_count(&b->bad_split_count, g->bad_split_count);
+  add_count(&b->vorn_probe_count, g->vorn_probe_count);
+  platform_unlock(&b->lock);
+  return true;
+}
+
+SearchBlock* take_host_result(int host, const MergeMessage* g, int bytes) {
+  if (host < 0 || host >= MAX_HOSTS || bytes < MERGE_FIXED_BYTES) return nullptr;
+  platform_lock(&split_lock);
+  const bool named = host_block[host] != 0 && host_block[host] == get_u64(g->block_address);
+  platform_unlock(&split_lock);
+  SearchBlock* b = named ? find_split_block(g->block_address) : nullptr;
+  if (!b) {
+    print_log("cluster: MERGE from %d dropped: it names no block the process works on\n", host);
+    return nullptr;
+  }
+  return merge_host_result(b, host, g, bytes) ? b : nullptr;
+}
+
+void hand_next_move(SearchBlock* b, int host) {
+  // Thread 0 evaluates for the block of another thread in its own tables;
+  // split_lock keeps the block's owner from changing meanwhile.
+  platform_lock(&split_lock);
+  if (fill_split_message_on(b, &split_messages[host], 0)) {
+    send_split_message(host);
+    platform_unlock(&split_lock);
+    return;
+  }
+  platform_unlock(&split_lock);
+  platform_lock(&b->lock);
+  remove_worker_host(b, host);
+  platform_unlock(&b->lock);
+  platform_lock(&split_lock);
+  host_block[host] = 0;
+  append_idle_host(host);
+  platform_unlock(&split_lock);
 }

@@ -25,16 +25,6 @@ void add_counters(SearchBlock* into, const SearchBlock* from) {
   into->vorn_probe_count += from->vorn_probe_count;
 }
 
-void clear_counters(SearchBlock* b) {
-  b->nodes = 0;
-  b->qnodes = 0;
-  b->time_check_at = 0;
-  b->eval_count = 0;
-  b->lazy_eval_count = 0;
-  b->split_count = 0;
-  b->bad_split_count = 0;
-  b->vorn_probe_count = 0;
-}
 
 // Hosts first: each idle process gets one move of b as a SPLIT, while b
 // has moves and fewer than MAX_SPLIT_HOSTS processes work on it.
@@ -59,6 +49,17 @@ void return_to_ready(ThreadRecord* record) {
 }
 
 }  // namespace
+
+void clear_counters(SearchBlock* b) {
+  b->nodes = 0;
+  b->qnodes = 0;
+  b->time_check_at = 0;
+  b->eval_count = 0;
+  b->lazy_eval_count = 0;
+  b->split_count = 0;
+  b->bad_split_count = 0;
+  b->vorn_probe_count = 0;
+}
 
 bool has_free_block(const ThreadRecord* record) {
   for (const SearchBlock& block : record->blocks) {
@@ -196,8 +197,9 @@ void stop_split_workers(SearchBlock* b) {
   platform_unlock(&b->lock);
 }
 
-void stop_split_once(SearchBlock* w) {
-  SearchBlock* b = w->parent;
+void stop_split_once(SearchBlock* w) { stop_split_block_once(w->parent); }
+
+void stop_split_block_once(SearchBlock* b) {
   platform_lock(&split_lock);
   if (!b->stopped) {
     stop_split_workers(b);

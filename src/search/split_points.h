@@ -35,6 +35,8 @@ enum { MAX_SPLIT_THREADS = 8, MAX_SPLIT_HOSTS = 8 };
 SearchBlock* try_split(SearchBlock* b);
 
 bool has_free_block(const ThreadRecord* record);
+// Zeroes the counters a merge adds up (message_check_at keeps its value).
+void clear_counters(SearchBlock* b);
 // Gives thread slot t a worker copy of split block b (nothing when t has no
 // free block). The caller holds split_lock.
 void attach_worker_block(SearchBlock* b, int t);
@@ -46,6 +48,8 @@ Move take_split_move(SearchBlock* w);
 // After a cut-off at worker copy w's split ply: stops the split block and
 // all its copies, the first time only, and counts a bad split.
 void stop_split_once(SearchBlock* w);
+// The same for split block b itself (a worker process's fail-high).
+void stop_split_block_once(SearchBlock* b);
 // Marks every copy of split block b stopped, through nested splits, and
 // tells b's worker processes to quit. The caller holds split_lock.
 void stop_split_workers(SearchBlock* b);

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 typedef int MPI_Comm;
+typedef int MPI_Errhandler;
 typedef int MPI_Datatype;
 typedef int MPI_Request;
 typedef intptr_t MPI_Aint;
@@ -33,7 +34,10 @@ enum {
   MPI_THREAD_SINGLE = 0,
   MPI_THREAD_FUNNELED = 1,
   MPI_THREAD_SERIALIZED = 2,
-  MPI_THREAD_MULTIPLE = 3
+  MPI_THREAD_MULTIPLE = 3,
+  MPI_UNDEFINED = -32766,
+  MPI_ERRORS_ARE_FATAL = 1,
+  MPI_ERRORS_RETURN = 2
 };
 
 #define MPI_STATUS_IGNORE ((MPI_Status*)nullptr)
@@ -64,3 +68,5 @@ int MPI_Recv(void* buffer, int count, MPI_Datatype type, int rank, int tag, MPI_
              MPI_Status* status);
 int MPI_Get_count(const MPI_Status* status, MPI_Datatype type, int* count);
 int MPI_Barrier(MPI_Comm comm);
+int MPI_Ibarrier(MPI_Comm comm, MPI_Request* request);
+int MPI_Comm_set_errhandler(MPI_Comm comm, MPI_Errhandler handler);

@@ -119,3 +119,11 @@ int MPI_Get_count(const MPI_Status* status, MPI_Datatype, int* count) {
 }
 
 int MPI_Barrier(MPI_Comm) { return MPI_SUCCESS; }
+
+// One process is at the barrier at once: the request is complete.
+int MPI_Ibarrier(MPI_Comm, MPI_Request* request) {
+  *request = MPI_REQUEST_NULL;
+  return MPI_SUCCESS;
+}
+
+int MPI_Comm_set_errhandler(MPI_Comm, MPI_Errhandler) { return MPI_SUCCESS; }
