@@ -32,6 +32,7 @@
 #include "search/node_search.h"
 #include "search/quiescence.h"
 #include "search/records.h"
+#include "search/split_points.h"
 #include "search/threads.h"
 #include "search/time_control.h"
 
@@ -232,15 +233,8 @@ void reset_search_state(SearchBlock* b) {
   root_score_fresh = 0;
   b->ply = 0;
   b->cur_ply_rec = b->ply_stack;
-  b->nodes = 0;
-  b->qnodes = 0;
-  b->time_check_at = 0;
+  clear_counters(b);
   b->message_check_at = 0;
-  b->eval_count = 0;
-  b->lazy_eval_count = 0;
-  b->split_count = 0;
-  b->bad_split_count = 0;
-  b->vorn_probe_count = 0;
   b->stopped = 0;
 }
 
