@@ -24,7 +24,6 @@
 #include "search/cluster_worker.h"
 #include "search/node_search.h"
 #include "search/records.h"
-#include "search/split_hooks.h"
 #include "search/threads.h"
 
 namespace {
@@ -366,8 +365,6 @@ void serve_cluster_messages(ThreadRecord* record) {
     }
   }
 }
-
-void serve_cluster_messages(SearchBlock*) { serve_cluster_messages(thread_records[0]); }
 
 void broadcast_quit() {
   // Under split_lock, so that a SPLIT being handed out either goes before

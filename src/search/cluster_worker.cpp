@@ -96,18 +96,6 @@ Move run_split_search(SearchBlock* b, const SplitMessage* m, int* score, SplitSe
   }
 }
 
-void clear_split_fields(SearchBlock* b, int n) {
-  b->split_ply = n;
-  b->stopped = 0;
-  b->parent = nullptr;
-  b->in_use = true;
-  b->thread_index = 0;
-  b->worker_host_count = 0;
-  b->worker_count = 0;
-  for (int t = 0; t < MAX_THREADS; t++) b->workers[t] = nullptr;
-  clear_counters(b);
-}
-
 }  // namespace
 
 bool apply_init_message(SearchBlock* b, const InitMessage* m) {
@@ -154,7 +142,7 @@ int search_split_message(const SplitMessage* m, int bytes, bool root_known, Merg
     return MERGE_FIXED_BYTES;
   }
   const int n = m->path_length;
-  clear_split_fields(b, n);
+  take_up_work(b, nullptr, 0, n);
   int score = 0;
   const Move move = run_split_search(b, m, &score, trace);
   const PlyRecord* r = &b->ply_stack[n];

@@ -29,7 +29,7 @@
 #include "search/extensions.h"
 #include "search/picker.h"
 #include "search/quiescence.h"
-#include "search/split_hooks.h"
+#include "search/records.h"
 #include "search/split_points.h"
 #include "search/time_control.h"
 
@@ -78,7 +78,7 @@ bool poll(SearchBlock* b) {
     }
   }
   if (b->nodes > b->message_check_at) {
-    if (mpi_size > 1) serve_cluster_messages(b);
+    if (mpi_size > 1) serve_cluster_messages(thread_records[0]);
     b->message_check_at += (u64)std::max(1, message_poll_nodes.load());
   }
   return false;

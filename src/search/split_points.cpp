@@ -61,6 +61,18 @@ void clear_counters(SearchBlock* b) {
   b->vorn_probe_count = 0;
 }
 
+void take_up_work(SearchBlock* b, SearchBlock* parent, int thread, int split_ply) {
+  b->split_ply = split_ply;
+  b->stopped = 0;
+  b->parent = parent;
+  b->in_use = true;
+  b->thread_index = thread;
+  b->worker_host_count = 0;
+  b->worker_count = 0;
+  for (SearchBlock*& w : b->workers) w = nullptr;
+  clear_counters(b);
+}
+
 bool has_free_block(const ThreadRecord* record) {
   for (const SearchBlock& block : record->blocks) {
     if (!block.in_use) return true;
@@ -83,18 +95,10 @@ void attach_worker_block(SearchBlock* b, int t) {
   platform_lock(&b->lock);
   copy_block_state(copy, b);
   platform_unlock(&b->lock);
-  copy->stopped = 0;
-  copy->parent = b;
-  copy->thread_index = t;
-  copy->split_ply = b->ply;
+  take_up_work(copy, b, t, b->ply);
   PlyRecord* w = copy->ply_stack + b->ply;
   w->pv_length = b->ply;
   w->best_move = 0;
-  copy->in_use = true;
-  copy->worker_host_count = 0;
-  copy->worker_count = 0;
-  for (int i = 0; i < MAX_THREADS; i++) copy->workers[i] = nullptr;
-  clear_counters(copy);
   record->active_block = copy;
   b->workers[t] = copy;
   b->worker_count++;

@@ -37,6 +37,11 @@ SearchBlock* try_split(SearchBlock* b);
 bool has_free_block(const ThreadRecord* record);
 // Zeroes the counters a merge adds up (message_check_at keeps its value).
 void clear_counters(SearchBlock* b);
+// Block b takes up new work at split_ply for thread slot `thread`: as a
+// worker copy of parent, or (parent null) as the root of a SPLIT search.
+// It is in use, not stopped, has no workers or worker processes, and its
+// counters start at 0.
+void take_up_work(SearchBlock* b, SearchBlock* parent, int thread, int split_ply);
 // Gives thread slot t a worker copy of split block b (nothing when t has no
 // free block). The caller holds split_lock.
 void attach_worker_block(SearchBlock* b, int t);

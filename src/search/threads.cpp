@@ -17,7 +17,6 @@
 #include "search/input_poll.h"
 #include "search/node_search.h"
 #include "search/records.h"
-#include "search/split_hooks.h"
 #include "search/split_points.h"
 #include "search/time_control.h"
 
