@@ -1,6 +1,8 @@
 // commands_hash.cpp - the hash-table and thread-count commands.
 //   sizes ............... command_ht, command_pht, command_eht; tables
 //                         over all threads stay within the physical memory
+//                         (one transposition table where record 0 alone
+//                         holds it)
 //   threads ............. command_mt ("mt" and "cores")
 //   clearing ............ request_clear_hash
 //   waiting requests .... apply_pending_resizes, resize_pending
@@ -62,10 +64,15 @@ void current_entries(uint64_t entries[TABLE_KINDS]) {
 bool tables_fit_memory(const uint64_t entries[TABLE_KINDS], int threads) {
   const uint64_t memory = platform_physical_memory();
   if (memory == 0) return true;
+  if (threads < 1) threads = 1;
   double bytes = 0;
-  for (int kind = 0; kind < TABLE_KINDS; kind++)
-    bytes += (double)entries[kind] * table_commands[kind].entry_bytes;
-  return bytes * (threads > 1 ? threads : 1) <= (double)memory;
+  for (int kind = 0; kind < TABLE_KINDS; kind++) {
+    // Where record 0 alone holds the transposition table, a thread more
+    // costs only its pawn and evaluation hashes.
+    const int holders = kind == MAIN_TABLE && PLATFORM_TT_IN_RECORD_ZERO ? 1 : threads;
+    bytes += (double)entries[kind] * table_commands[kind].entry_bytes * holders;
+  }
+  return bytes <= (double)memory;
 }
 
 // Resizes every record's tables of one kind and reports one record's share,

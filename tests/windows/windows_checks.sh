@@ -9,9 +9,14 @@
 #   windows_checks.sh analysis PROGRAM     a move and "exit" during analysis
 #   windows_checks.sh quit PROGRAM         "quit" during a search
 #   windows_checks.sh bitbase PROGRAM      vorndll64.dll from two paths, a KRK probe
+#   windows_checks.sh bit-count PROGRAM instruction|software
+#                                          the processor's bit count in the code, or none
+#   windows_checks.sh table-memory PROGRAM one|per-thread
+#                                          the transposition tables "mt 8" counts
 # The programs run under the Windows test driver, so that they read real
 # Windows pipes. Environment: WINE (wine64), WINEPREFIX, KELVARO_W64_DIR
-# (the Windows build) and KELVARO_LINUX_DIR (the Linux build, the judge).
+# (the Windows build), KELVARO_LINUX_DIR (the Linux build, the judge) and
+# OBJDUMP (MinGW's objdump).
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -210,6 +215,62 @@ exit 0"
       [ "$windows" = "$linux" ] || fail "$program with the $layout path answers '$windows', the Linux library '$linux'"
       echo "$program loads vorndll64.dll from the $layout path: $(tr '\n' ' ' <<<"$windows")"
     done
+    ;;
+
+  bit-count)
+    # kelvaro-w64-popcnt is built for processors with the population-count
+    # instruction; kelvaro-w64 runs on any x86-64 and holds none.
+    want="$3"
+    [ -n "${OBJDUMP:-}" ] && [ -x "$OBJDUMP" ] || fail "no objdump for the Windows programs: '${OBJDUMP:-}'"
+    code="$("$OBJDUMP" -d --no-show-raw-insn "$KELVARO_W64_DIR/$program.exe")" || fail "$OBJDUMP cannot read $program.exe"
+    count="$(grep -cE '[[:space:]]popcnt[[:space:]]' <<<"$code" || true)"
+    case "$want" in
+      instruction) [ "$count" -gt 0 ] || fail "$program holds no popcnt instruction" ;;
+      software) [ "$count" -eq 0 ] || fail "$program holds $count popcnt instructions" ;;
+      *) fail "bit-count wants instruction or software, not '$want'" ;;
+    esac
+    echo "$program: $count popcnt instructions"
+    ;;
+
+  table-memory)
+    # A size of which one transposition table fits into half the physical
+    # memory and eight do not (8 x more than a quarter of it). No command
+    # clears the tables, so their pages are never touched: the run costs
+    # address space, not memory.
+    counted="$3"
+    kb="$(awk '/^MemTotal:/ {print $2}' /proc/meminfo)"
+    [ -n "$kb" ] || fail "no MemTotal in /proc/meminfo"
+    mb=1
+    while [ $((mb * 2 * 1024)) -le $((kb / 2)) ]; do mb=$((mb * 2)); done
+    dir="$(new_run_dir)"
+    out="$(run_windows "$program" "$dir" <<SCRIPT | tr -d '\r' | grep -E '^(ht |processors|Error)'
+send mt 8
+send ht $mb
+send ht 1
+send mt 1
+send ht $mb
+send mt 8
+send quit
+exit 0
+SCRIPT
+)" || fail "$program: $out"
+    table="ht $((mb * 65536)) X 16 = $mb.0 MB"
+    case "$counted" in
+      one) refused_ht="$table" refused_mt="processors [8]" ;;
+      per-thread)
+        refused_ht="Error (cannot allocate $mb.0 MB per thread, tables unchanged): ht"
+        refused_mt="Error (the tables of every thread would exceed the physical memory, threads unchanged): mt 8" ;;
+      *) fail "table-memory wants one or per-thread, not '$counted'" ;;
+    esac
+    expected="processors [8]
+$refused_ht
+ht 65536 X 16 = 1.0 MB
+processors [1]
+$table
+$refused_mt"
+    diff <(echo "$expected") <(echo "$out") || fail "$program does not count $counted transposition table with ht $mb and mt 8"
+    echo "$program counts $counted transposition table: ht $mb with mt 8 in either order:"
+    echo "$out"
     ;;
 
   *)
