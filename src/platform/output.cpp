@@ -1,6 +1,8 @@
 // output.cpp - the printers (standard output, log, both), the log file of a
 // run with its numbering, the millisecond clock, reading a line of input and
 // the processor count.
+//
+// A message is formatted once and goes to each stream in one write.
 
 #include "platform/output.h"
 
@@ -22,20 +24,76 @@ std::atomic<int> input_at_end{0};
 
 enum { LOG_FILE_COUNT = 1000 };
 
+namespace {
+
+// One message formatted once, whole: in local when it fits, else in memory
+// of its own. Most messages are a line; a few (a board, a game record) are
+// longer, and none is ever cut.
+struct Message {
+  char local[2048];
+  char* text;
+  size_t length;
+};
+
+// False when the message cannot be held (no memory for a long one, or a
+// conversion the formatter refuses); args are left for another pass.
+bool format_message(Message* m, const char* format, va_list args) {
+  m->text = m->local;
+  m->length = 0;
+  va_list first;
+  va_copy(first, args);
+  const int length = vsnprintf(m->local, sizeof m->local, format, first);
+  va_end(first);
+  if (length < 0) return false;
+  m->length = (size_t)length;
+  if (m->length < sizeof m->local) return true;
+  char* wide = (char*)malloc(m->length + 1);
+  if (!wide) return false;
+  va_list second;
+  va_copy(second, args);
+  vsnprintf(wide, m->length + 1, format, second);
+  va_end(second);
+  m->text = wide;
+  return true;
+}
+
+void release_message(Message* m) {
+  if (m->text != m->local) free(m->text);
+  m->text = m->local;
+}
+
+// Writes the message to stream and, when not null, the same text to copy:
+// each with one write, so that a reader (an interface on a pipe) gets it
+// whole at once, and a Windows program is not slowed by one system call
+// per character, which its runtime's printf makes on an unbuffered stream.
+// The caller holds print_lock.
+void print_to(FILE* stream, FILE* copy, const char* format, va_list args) {
+  Message m;
+  if (format_message(&m, format, args)) {
+    platform_write_text(stream, m.text, m.length);
+    if (copy) platform_write_text(copy, m.text, m.length);
+    release_message(&m);
+    return;
+  }
+  // Whole still, if in pieces: the runtime formats it once more per stream.
+  va_list again;
+  va_copy(again, args);
+  vfprintf(stream, format, again);
+  va_end(again);
+  fflush(stream);
+  if (copy) {
+    vfprintf(copy, format, args);
+    fflush(copy);
+  }
+}
+
+}  // namespace
+
 void print_message(const char* format, ...) {
   platform_lock(&print_lock);
   va_list args;
   va_start(args, format);
-  // The log copy needs its own pass over the arguments.
-  va_list log_args;
-  va_copy(log_args, args);
-  vfprintf(stdout, format, args);
-  fflush(stdout);
-  if (log_on && log_file) {
-    vfprintf(log_file, format, log_args);
-    fflush(log_file);
-  }
-  va_end(log_args);
+  print_to(stdout, log_on && log_file ? log_file : nullptr, format, args);
   va_end(args);
   platform_unlock(&print_lock);
 }
@@ -47,8 +105,7 @@ void print_log(const char* format, ...) {
   if (log_file) {
     va_list args;
     va_start(args, format);
-    vfprintf(log_file, format, args);
-    fflush(log_file);
+    print_to(log_file, nullptr, format, args);
     va_end(args);
   }
   platform_unlock(&print_lock);
@@ -58,8 +115,7 @@ void print_stdout(const char* format, ...) {
   platform_lock(&print_lock);
   va_list args;
   va_start(args, format);
-  vfprintf(stdout, format, args);
-  fflush(stdout);
+  print_to(stdout, nullptr, format, args);
   va_end(args);
   platform_unlock(&print_lock);
 }

@@ -11,6 +11,7 @@
 //                         _zero_mapped
 //   libraries ........... PLATFORM_VORN_LIBRARY_FILE, platform_load_library,
 //                         _library_symbol
+//   output .............. platform_write_text
 //   files ............... platform_create_new_file, _create_temp_file, _file_size,
 //                         _sync_file, _replace_file, _same_file
 //   leak checks ......... platform_pause_leak_checks, _resume_leak_checks
@@ -119,6 +120,12 @@ constexpr char PLATFORM_VORN_LIBRARY_FILE[] = "vornso.so";
 // Opens the library file at path; null when it cannot be loaded.
 void* platform_load_library(const char* path);
 void* platform_library_symbol(void* library, const char* name);
+
+// Writes length bytes of text to an unbuffered stream in text mode (standard
+// output, the log) and flushes it: with one system call where the system
+// takes the whole at once, so a reader gets it in one piece. On Windows
+// each "\n" goes out as "\r\n", as the stream's text mode writes it.
+void platform_write_text(FILE* stream, const char* text, size_t length);
 
 // Creates path for writing only when no such file exists; null otherwise
 // (errno EEXIST when it does).

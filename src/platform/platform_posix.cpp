@@ -84,6 +84,12 @@ uint64_t platform_physical_memory() {
 
 int platform_process_id() { return (int)getpid(); }
 
+void platform_write_text(FILE* stream, const char* text, size_t length) {
+  // An unbuffered stream hands a block to one write().
+  fwrite(text, 1, length, stream);
+  fflush(stream);
+}
+
 size_t platform_page_bytes() {
   static const size_t page = (size_t)sysconf(_SC_PAGESIZE);
   return page;

@@ -1,7 +1,8 @@
 // platform_windows.cpp - the 64-bit Windows forms of the calls of
 // platform.h: _beginthread, spin locks, Sleep, _ftime64, console or pipe
-// input (_kbhit and _getche, PeekNamedPipe), GetSystemInfo, VirtualAlloc,
-// LoadLibraryA and the file calls of the C runtime and the system.
+// input (_kbhit and _getche, PeekNamedPipe), output in one WriteFile,
+// GetSystemInfo, VirtualAlloc, LoadLibraryA and the file calls of the C
+// runtime and the system.
 
 #include "platform/platform.h"
 
@@ -150,6 +151,42 @@ uint64_t platform_physical_memory() {
 }
 
 int platform_process_id() { return _getpid(); }
+
+void platform_write_text(FILE* stream, const char* text, size_t length) {
+  // The runtime would translate the line ends and write in pieces of about
+  // a kilobyte, or byte by byte from printf; here the translated text goes
+  // to the stream's handle in one WriteFile.
+  size_t line_ends = 0;
+  for (size_t i = 0; i < length; i++) line_ends += text[i] == '\n';
+  const size_t bytes = length + line_ends;
+  char local[4096];
+  char* out = bytes <= sizeof local ? local : (char*)malloc(bytes);
+  const int fd = _fileno(stream);
+  const HANDLE handle = fd < 0 ? INVALID_HANDLE_VALUE : (HANDLE)_get_osfhandle(fd);
+  if (!out || handle == INVALID_HANDLE_VALUE) {
+    if (out && out != local) free(out);
+    fwrite(text, 1, length, stream);
+    fflush(stream);
+    return;
+  }
+  char* end = out;
+  for (size_t i = 0; i < length; i++) {
+    if (text[i] == '\n') *end++ = '\r';
+    *end++ = text[i];
+  }
+  // Anything the runtime still holds goes first (nothing, unbuffered).
+  fflush(stream);
+  const char* next = out;
+  size_t left = bytes;
+  while (left > 0) {
+    const DWORD piece = left > 0x40000000 ? 0x40000000 : (DWORD)left;
+    DWORD written = 0;
+    if (!WriteFile(handle, next, piece, &written, nullptr) || written == 0) break;
+    next += written;
+    left -= written;
+  }
+  if (out != local) free(out);
+}
 
 size_t platform_page_bytes() {
   static const size_t page = system_info().dwPageSize;

@@ -544,6 +544,33 @@ TEST(Printers, BitboardSquarePieceAndMoveFields) {
                      "e1 g1 K _ _ ep = 0 cst=536870912");
 }
 
+// A message is formatted once for standard output and the log: every
+// length, about the printer's own buffer and far beyond it, arrives whole
+// and the same in both.
+TEST(Printers, MessagesOfAnyLengthReachOutputAndLogWhole) {
+  for (size_t length : {0, 1, 2046, 2047, 2048, 2049, 4095, 20000}) {
+    std::string text(length, 'x');
+    for (size_t i = 0; i < length; i += 97) text[i] = '\n';
+    FILE* saved_file = log_file;
+    unsigned char saved_on = log_on;
+    FILE* capture = tmpfile();
+    ASSERT_NE(capture, nullptr);
+    log_file = capture;
+    log_on = 1;
+    testing::internal::CaptureStdout();
+    print_message("%s|%d", text.c_str(), 7);
+    std::string out = testing::internal::GetCapturedStdout();
+    log_file = saved_file;
+    log_on = saved_on;
+    std::string logged(length + 16, '\0');
+    rewind(capture);
+    logged.resize(fread(&logged[0], 1, logged.size(), capture));
+    fclose(capture);
+    EXPECT_EQ(out, text + "|7") << "length " << length;
+    EXPECT_EQ(logged, text + "|7") << "length " << length;
+  }
+}
+
 TEST(Perft, CountsAndRefusesDepthsBeyondTheStack) {
   fresh_game();
   std::string out = output_of("perft 3");

@@ -4,7 +4,12 @@
 // script. Every line the program prints is echoed to standard output; the
 // driver's own notes go to standard error.
 //
-//   kelvaro_pipe_driver PROGRAM SCRIPT
+//   kelvaro_pipe_driver [--count-writes] PROGRAM SCRIPT
+//
+// With --count-writes the program's output pipe keeps every write apart
+// (a message-mode named pipe, read a message at a time), and each echoed
+// line starts with the number of writes that brought its bytes, line end
+// included, and a blank: "1 move e2e4" for a line written in one piece.
 //
 // Script lines:
 //   send TEXT    writes TEXT and a line end to the program
@@ -41,33 +46,57 @@ struct Output {
   std::condition_variable changed;
   std::vector<std::string> lines;
   bool ended = false;
+  bool count_writes = false;
 };
 
+// Echoes a whole line, with its count of writes when they are counted.
+void add_line(Output* out, const std::string& line, int writes) {
+  const std::string shown = out->count_writes ? std::to_string(writes) + " " + line : line;
+  printf("%s\n", shown.c_str());
+  out->lines.push_back(shown);
+}
+
 // Cuts what the program writes into lines (without "\r\n") and echoes them.
+// A read of a message-mode pipe returns at most one write; one larger than
+// the buffer comes in several reads, the first ones failing with
+// ERROR_MORE_DATA.
 void read_output(HANDLE pipe, Output* out) {
   std::string partial;
+  int partial_writes = 0;     // writes that brought bytes of the partial line
+  long write_number = 0;      // of the write being read
+  long partial_last_write = -1;
+  bool write_ended = true;
   char buffer[4096];
-  DWORD got = 0;
-  while (ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+  for (;;) {
+    DWORD got = 0;
+    const bool whole = ReadFile(pipe, buffer, sizeof buffer, &got, nullptr);
+    if (!whole && GetLastError() != ERROR_MORE_DATA) break;
+    // On a byte pipe a read of nothing is the end of output; on a
+    // message-mode pipe it is a write of no bytes.
+    if (whole && got == 0 && !out->count_writes) break;
+    if (write_ended) write_number++;
+    write_ended = whole;
     std::lock_guard<std::mutex> hold(out->lock);
     for (DWORD i = 0; i < got; i++) {
+      if (partial_last_write != write_number) {
+        partial_writes++;
+        partial_last_write = write_number;
+      }
       if (buffer[i] == '\r') continue;
       if (buffer[i] != '\n') {
         partial += buffer[i];
         continue;
       }
-      printf("%s\n", partial.c_str());
-      out->lines.push_back(partial);
+      add_line(out, partial, partial_writes);
       partial.clear();
+      partial_writes = 0;
+      partial_last_write = -1;
     }
     fflush(stdout);
     out->changed.notify_all();
   }
   std::lock_guard<std::mutex> hold(out->lock);
-  if (!partial.empty()) {
-    printf("%s\n", partial.c_str());
-    out->lines.push_back(partial);
-  }
+  if (!partial.empty()) add_line(out, partial, partial_writes);
   fflush(stdout);
   out->ended = true;
   out->changed.notify_all();
@@ -100,11 +129,30 @@ int fail(PROCESS_INFORMATION* child, const std::string& why) {
   return 1;
 }
 
+// The program's output pipe in message mode: the driver's end reads one
+// write at a time, the program's end (inheritable) writes.
+bool create_message_pipe(HANDLE* read_end, HANDLE* write_end, SECURITY_ATTRIBUTES* inherit) {
+  const std::string name = "\\\\.\\pipe\\kelvaro-driver-" + std::to_string(GetCurrentProcessId());
+  *read_end = CreateNamedPipeA(name.c_str(), PIPE_ACCESS_INBOUND,
+                               PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1, 65536, 65536, 0,
+                               nullptr);
+  if (*read_end == INVALID_HANDLE_VALUE) return false;
+  *write_end = CreateFileA(name.c_str(), GENERIC_WRITE, 0, inherit, OPEN_EXISTING, 0, nullptr);
+  if (*write_end == INVALID_HANDLE_VALUE) return false;
+  return ConnectNamedPipe(*read_end, nullptr) || GetLastError() == ERROR_PIPE_CONNECTED;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  Output out;
+  if (argc == 4 && strcmp(argv[1], "--count-writes") == 0) {
+    out.count_writes = true;
+    argv++;
+    argc--;
+  }
   if (argc != 3) {
-    fprintf(stderr, "usage: kelvaro_pipe_driver PROGRAM SCRIPT\n");
+    fprintf(stderr, "usage: kelvaro_pipe_driver [--count-writes] PROGRAM SCRIPT\n");
     return 2;
   }
   // The echo keeps the plain line ends of the Linux side that reads it.
@@ -117,8 +165,10 @@ int main(int argc, char** argv) {
 
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   HANDLE child_in = nullptr, to_child = nullptr, from_child = nullptr, child_out = nullptr;
-  if (!CreatePipe(&child_in, &to_child, &inherit, 0) || !CreatePipe(&from_child, &child_out, &inherit, 0)) {
-    fprintf(stderr, "driver: CreatePipe failed (%lu)\n", GetLastError());
+  if (!CreatePipe(&child_in, &to_child, &inherit, 0) ||
+      !(out.count_writes ? create_message_pipe(&from_child, &child_out, &inherit)
+                         : CreatePipe(&from_child, &child_out, &inherit, 0))) {
+    fprintf(stderr, "driver: cannot make the pipes (%lu)\n", GetLastError());
     return 2;
   }
   // The driver's own ends stay with the driver.
@@ -145,7 +195,6 @@ int main(int argc, char** argv) {
   CloseHandle(child_in);
   CloseHandle(child_out);
 
-  Output out;
   std::thread reader(read_output, from_child, &out);
   size_t cursor = 0;
   int status = 0;

@@ -13,6 +13,7 @@
 #                                          the processor's bit count in the code, or none
 #   windows_checks.sh table-memory PROGRAM one|per-thread
 #                                          the transposition tables "mt 8" counts
+#   windows_checks.sh one-write PROGRAM    every output line in one write, the log whole
 # The programs run under the Windows test driver, so that they read real
 # Windows pipes. Environment: WINE (wine64), WINEPREFIX, KELVARO_W64_DIR
 # (the Windows build), KELVARO_LINUX_DIR (the Linux build, the judge) and
@@ -43,12 +44,14 @@ new_run_dir() {
 
 windows_path() { echo "Z:${1//\//\\}"; }
 
-# Runs PROGRAM in DIR through the driver with the script on standard
-# input; the program's lines go to standard output.
+# Runs PROGRAM in DIR through the driver (with the driver's options that
+# follow) with the script on standard input; the program's lines go to
+# standard output.
 run_windows() {
   local exe="$1" dir="$2"
+  shift 2
   cat > "$dir/driver-script.txt"
-  (cd "$dir" && "$WINE" "$KELVARO_W64_DIR/kelvaro_pipe_driver.exe" \
+  (cd "$dir" && "$WINE" "$KELVARO_W64_DIR/kelvaro_pipe_driver.exe" "$@" \
     "$(windows_path "$KELVARO_W64_DIR/$exe.exe")" driver-script.txt)
 }
 
@@ -271,6 +274,37 @@ $refused_mt"
     diff <(echo "$expected") <(echo "$out") || fail "$program does not count $counted transposition table with ht $mb and mt 8"
     echo "$program counts $counted transposition table: ht $mb with mt 8 in either order:"
     echo "$out"
+    ;;
+
+  one-write)
+    # Each line the program prints reaches the interface in one write: a
+    # reader never waits on half a line, and the program does not spend a
+    # system call per character. The log gets the same lines whole.
+    dir="$(new_run_dir)"
+    mkdir "$dir/log"
+    printf 'log on\n' > "$dir/kelvaro.ini"
+    long="$(printf 'x%.0s' {1..250})"
+    out="$(run_windows "$program" "$dir" --count-writes <<SCRIPT
+send protover 2
+wait feature done=1
+send sd 6
+send go
+wait move 
+send $long
+wait Error
+send quit
+exit 0
+SCRIPT
+)" || fail "$program: $out"
+    grep -q "^[0-9]* Error (unknown command): $long\$" <<<"$out" || fail "$program: no long error line: $out"
+    pieces="$(grep -v '^1 ' <<<"$out" || true)"
+    [ -z "$pieces" ] || fail "$program writes lines in pieces (writes, line): $pieces"
+    log="$dir/log/log000.txt"
+    ! grep -q $'\r\r' "$log" || fail "$program doubles the carriage returns of its log"
+    for line in "Error (unknown command): $long" "$(grep -m1 '^1 nodes = ' <<<"$out" | cut -c3-)"; do
+      grep -qxF "$line"$'\r' "$log" || fail "$program's log lacks the line: $line"
+    done
+    echo "$program writes each of its $(wc -l <<<"$out") lines in one write, and logs them whole"
     ;;
 
   *)
