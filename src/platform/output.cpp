@@ -26,9 +26,9 @@ enum { LOG_FILE_COUNT = 1000 };
 
 namespace {
 
-// One message formatted once, whole: in local when it fits, else in memory
-// of its own. Most messages are a line; a few (a board, a game record) are
-// longer, and none is ever cut.
+// One message formatted once, whole: in local when it fits (a line of
+// thinking with the longest principal variation does), else in memory of
+// its own, so that none is ever cut.
 struct Message {
   char local[2048];
   char* text;
