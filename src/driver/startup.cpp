@@ -125,15 +125,7 @@ static void load_bitbases() {
 }
 
 static void start_mpi(int* argc, char*** argv) {
-  int provided = 0;
-  // MPI's start-up keeps blocks of its hardware probe that it never frees;
-  // they are the library's, and a leak check of the engine must not stop
-  // on them.
-  platform_pause_leak_checks();
-  MPI_Init_thread(argc, argv, MPI_THREAD_SINGLE, &provided);
-  platform_resume_leak_checks();
-  MPI_Comm_size(MPI_COMM_WORLD, &mpi_size);
-  MPI_Comm_rank(MPI_COMM_WORLD, &mpi_rank);
+  start_mpi_process(argc, argv);
   int name_length = 0;
   MPI_Get_processor_name(processor_name, &name_length);
   print_message("Process [%d/%d] on %s : pid %d\n", mpi_rank, mpi_size, processor_name,

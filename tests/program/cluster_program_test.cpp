@@ -2,7 +2,8 @@
 // worker processes take split moves), finds the same mates as one process,
 // and every process ends with status 0. Beside them, a peer of the
 // project's own sends the engine malformed messages from either place of
-// the run; the engine drops them and goes on answering.
+// the run; the engine drops them and goes on answering. Memory that MPI's
+// start-up keeps is no leak of any program of a run.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -12,8 +13,28 @@
 #ifndef KELVARO_HOSTILE_PEER
 #error "KELVARO_HOSTILE_PEER must name the hostile peer program"
 #endif
+#ifndef KELVARO_MPI_START_SHIM
+#error "KELVARO_MPI_START_SHIM must name the library preloaded at MPI's start-up"
+#endif
 
 namespace {
+
+// mpiexec with the start-up shim preloaded into every process it starts:
+// MPI's start-up leaves a leak behind, and grants at most granted_level
+// when that is not empty. AddressSanitizer wants its own library loaded
+// first; that check is waived for these processes.
+std::vector<std::string> mpiexec_with_start_shim(const std::string& granted_level) {
+  std::vector<std::string> words = {"mpiexec", "-genv", "LD_PRELOAD", KELVARO_MPI_START_SHIM};
+#if defined(__SANITIZE_ADDRESS__)
+  const char* options = getenv("ASAN_OPTIONS");
+  words.insert(words.end(), {"-genv", "ASAN_OPTIONS",
+                             std::string(options ? options : "") + ":verify_asan_link_order=0"});
+#endif
+  if (!granted_level.empty()) {
+    words.insert(words.end(), {"-genv", "KELVARO_GRANTED_THREAD_LEVEL", granted_level});
+  }
+  return words;
+}
 
 struct MateCase {
   const char* fen;
@@ -104,6 +125,20 @@ TEST(ClusterProgram, AHostilePeerIsIgnoredAndTheEngineKeepsAnswering) {
     EXPECT_TRUE(has(engine.output, "peer: all checks passed")) << engine.output;
     EXPECT_FALSE(has(engine.output, "peer FAIL")) << engine.output;
   }
+}
+
+// Under a leak check (the sanitizer build), memory that MPI's start-up
+// never frees must fail no program of the run: neither the engine nor a
+// peer of the tests.
+TEST(ClusterProgram, WhatMpiKeepsFromItsStartUpIsNoLeakOfAnyProgram) {
+  EngineOptions options;
+  options.ini = "cluster_depth 2\n";
+  options.launcher = mpiexec_with_start_shim("");
+  options.launcher.insert(options.launcher.end(), {"-n", "1", KELVARO_HOSTILE_PEER, ":", "-n", "1"});
+  EngineResult run = run_engine_program(options);
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_EQ(run.exit_status, 0) << run.output << run.errors;
+  EXPECT_TRUE(has(run.output, "peer: all checks passed")) << run.output;
 }
 
 }  // namespace
