@@ -3,8 +3,11 @@
 // and every process ends with status 0. Beside them, a peer of the
 // project's own sends the engine malformed messages from either place of
 // the run; the engine drops them and goes on answering. Memory that MPI's
-// start-up keeps is no leak of any program of a run.
+// start-up keeps is no leak of any program of a run, and a run the engine
+// cannot serve ends at start-up.
 #include <gtest/gtest.h>
+
+#include <mpi.h>
 
 #include <regex>
 
@@ -139,6 +142,42 @@ TEST(ClusterProgram, WhatMpiKeepsFromItsStartUpIsNoLeakOfAnyProgram) {
   EXPECT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_status, 0) << run.output << run.errors;
   EXPECT_TRUE(has(run.output, "peer: all checks passed")) << run.output;
+}
+
+struct RefusedRun {
+  const char* name;
+  std::vector<std::string> launcher;
+  int processes;
+  const char* reason;
+};
+
+// A run the engine cannot serve ends in every process at start-up, with
+// standard input still open, and the reason once, from process 0.
+TEST(ClusterProgram, ARunTheEngineCannotServeEndsAtStartUp) {
+  std::vector<std::string> funneled = mpiexec_with_start_shim(std::to_string(MPI_THREAD_FUNNELED));
+  funneled.insert(funneled.end(), {"-n", "2"});
+  const RefusedRun cases[] = {
+      {"129 processes", {"mpiexec", "-n", "129"}, 129, "more processes than the 128 a run can hold"},
+      {"an MPI library that grants MPI_THREAD_FUNNELED", funneled, 2,
+       "does not grant MPI_THREAD_SERIALIZED"},
+  };
+  for (const RefusedRun& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineOptions options;
+    options.launcher = c.launcher;
+    EngineSession engine;
+    ASSERT_TRUE(start_engine(&engine, options));
+    // A hang guard only: 129 processes under ThreadSanitizer took 25 s on
+    // two cores of a loaded machine.
+    const int status = wait_for_exit(&engine, 180000);
+    EXPECT_FALSE(engine.timed_out) << engine.output;
+    EXPECT_GT(status, 0) << engine.output;
+    const std::string error =
+        "Error (cluster): a run of " + std::to_string(c.processes) + " processes cannot start: ";
+    EXPECT_EQ(count_of(engine.output, error), 1) << engine.output;
+    EXPECT_TRUE(has(engine.output, c.reason)) << engine.output;
+    EXPECT_FALSE(has(engine.output, "Process [")) << engine.output;
+  }
 }
 
 }  // namespace
