@@ -15,6 +15,7 @@
 #include "platform/output.h"
 #include "platform/platform.h"
 #include "search/cluster.h"
+#include "search/cluster_checks.h"
 #include "search/records.h"
 #include "search/threads.h"
 
@@ -124,21 +125,24 @@ static void load_bitbases() {
   while (!vorn_loading_done) platform_sleep_us(LOADER_POLL_US);
 }
 
-static void start_mpi(int* argc, char*** argv) {
-  int provided = 0;
-  // MPI's start-up keeps blocks of its hardware probe that it never frees;
-  // they are the library's, and a leak check of the engine must not stop
-  // on them.
-  platform_pause_leak_checks();
-  MPI_Init_thread(argc, argv, MPI_THREAD_SINGLE, &provided);
-  platform_resume_leak_checks();
-  MPI_Comm_size(MPI_COMM_WORLD, &mpi_size);
-  MPI_Comm_rank(MPI_COMM_WORLD, &mpi_rank);
+// False when the run cannot go on; every process of it then comes here,
+// process 0 says why, and MPI is finalised.
+static bool start_mpi(int* argc, char*** argv) {
+  const int level = start_mpi_process(argc, argv);
+  const char* fault = cluster_start_fault(mpi_size, level);
+  if (fault) {
+    if (mpi_rank == 0) {
+      print_message("Error (cluster): a run of %d processes cannot start: %s\n", mpi_size, fault);
+    }
+    finalize_mpi();
+    return false;
+  }
   int name_length = 0;
   MPI_Get_processor_name(processor_name, &name_length);
   print_message("Process [%d/%d] on %s : pid %d\n", mpi_rank, mpi_size, processor_name,
                 platform_process_id());
   create_init_message_type();
+  return true;
 }
 
 // A worker process serves the cluster's search until ABORT ends it.
@@ -198,7 +202,10 @@ int run_engine(int argc, char** argv) {
   }
 
   load_bitbases();
-  start_mpi(&argc, &argv);
+  if (!start_mpi(&argc, &argv)) {
+    if (!log_on) close_log();
+    return 1;
+  }
   if (mpi_rank != 0) return run_worker_process();
 
   bool go_on = true;

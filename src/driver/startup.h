@@ -19,7 +19,9 @@ extern Move ponder_move;
 // search block); runs once, first thing in main.
 void init_globals();
 
-// The whole life of a process from the locks to its end; main's result.
+// The whole life of a process from the locks to its end; main's result:
+// 1 when the run of processes is refused at start-up (too many processes,
+// or an MPI library without the thread level it needs), 0 otherwise.
 int run_engine(int argc, char** argv);
 
 // Tells every other process of the run to end, and reports each one

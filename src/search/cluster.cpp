@@ -1,5 +1,5 @@
-// cluster.cpp - the process identity of a run, its locks, the root-position
-// datatype and the sending of messages without payload.
+// cluster.cpp - the start of MPI, the process identity of a run, its locks,
+// the root-position datatype and the sending of messages without payload.
 
 #include "search/cluster.h"
 
@@ -14,6 +14,24 @@ MPI_Datatype init_message_type = MPI_DATATYPE_NULL;
 
 PlatformLock mpi_lock = PLATFORM_LOCK_INITIALIZER;
 PlatformLock split_lock = PLATFORM_LOCK_INITIALIZER;
+
+int start_mpi_process(int* argc, char*** argv) {
+  int provided = MPI_THREAD_SINGLE;
+  // MPI's start-up keeps blocks of its hardware probe that it never frees,
+  // some in modules it unloads before the leak check runs at exit; they
+  // are the library's, and a leak check of the program must not stop on
+  // them.
+  platform_pause_leak_checks();
+  MPI_Init_thread(argc, argv, MPI_THREAD_SERIALIZED, &provided);
+  platform_resume_leak_checks();
+  MPI_Comm_size(MPI_COMM_WORLD, &mpi_size);
+  MPI_Comm_rank(MPI_COMM_WORLD, &mpi_rank);
+  // A level is granted per process: a run refused in one process only
+  // would leave the others waiting for it.
+  int lowest = provided;
+  MPI_Allreduce(&provided, &lowest, 1, MPI_INT, MPI_MIN, MPI_COMM_WORLD);
+  return lowest;
+}
 
 void create_init_message_type() {
   // The int block runs from count through the moves, as one array of 128.

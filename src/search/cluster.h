@@ -1,6 +1,7 @@
-// cluster.h - the processes of a run: this process's rank, the process
-// count and host name, the locks around MPI calls and split points, the
-// message tags and the datatype of the root-position message.
+// cluster.h - the processes of a run: the start of MPI in every program of
+// a run, this process's rank, the process count and host name, the locks
+// around MPI calls and split points, the message tags and the datatype of
+// the root-position message.
 #pragma once
 
 #include <mpi.h>
@@ -79,6 +80,14 @@ extern MPI_Datatype init_message_type;
 extern PlatformLock mpi_lock;
 extern bool mpi_closed;
 extern PlatformLock split_lock;
+
+// Starts MPI in one process of a run and sets mpi_size and mpi_rank. Asks
+// for MPI_THREAD_SERIALIZED: several threads of a process call MPI, one at
+// a time under mpi_lock. Memory that MPI's start-up keeps for good (its
+// hardware probe) is not counted as a leak of the program. Every process
+// of a run must call it, test peers included, since the processes agree on
+// the result: the lowest thread level granted to any of them.
+int start_mpi_process(int* argc, char*** argv);
 
 // Builds init_message_type: 128 chars, then 128 ints (count and moves).
 void create_init_message_type();

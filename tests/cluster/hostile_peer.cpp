@@ -332,10 +332,7 @@ void as_worker() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int provided = 0;
-  MPI_Init_thread(&argc, &argv, MPI_THREAD_SERIALIZED, &provided);
-  MPI_Comm_rank(MPI_COMM_WORLD, &mpi_rank);
-  MPI_Comm_size(MPI_COMM_WORLD, &mpi_size);
+  start_mpi_process(&argc, &argv);
   create_init_message_type();
   init_attack_tables();
   init_pcsq();

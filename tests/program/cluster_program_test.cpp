@@ -2,8 +2,12 @@
 // worker processes take split moves), finds the same mates as one process,
 // and every process ends with status 0. Beside them, a peer of the
 // project's own sends the engine malformed messages from either place of
-// the run; the engine drops them and goes on answering.
+// the run; the engine drops them and goes on answering. Memory that MPI's
+// start-up keeps is no leak of any program of a run, and a run the engine
+// cannot serve ends at start-up.
 #include <gtest/gtest.h>
+
+#include <mpi.h>
 
 #include <regex>
 
@@ -12,8 +16,28 @@
 #ifndef KELVARO_HOSTILE_PEER
 #error "KELVARO_HOSTILE_PEER must name the hostile peer program"
 #endif
+#ifndef KELVARO_MPI_START_SHIM
+#error "KELVARO_MPI_START_SHIM must name the library preloaded at MPI's start-up"
+#endif
 
 namespace {
+
+// mpiexec with the start-up shim preloaded into every process it starts:
+// MPI's start-up leaves a leak behind, and grants at most granted_level
+// when that is not empty. AddressSanitizer wants its own library loaded
+// first; that check is waived for these processes.
+std::vector<std::string> mpiexec_with_start_shim(const std::string& granted_level) {
+  std::vector<std::string> words = {"mpiexec", "-genv", "LD_PRELOAD", KELVARO_MPI_START_SHIM};
+#if defined(__SANITIZE_ADDRESS__)
+  const char* options = getenv("ASAN_OPTIONS");
+  words.insert(words.end(), {"-genv", "ASAN_OPTIONS",
+                             std::string(options ? options : "") + ":verify_asan_link_order=0"});
+#endif
+  if (!granted_level.empty()) {
+    words.insert(words.end(), {"-genv", "KELVARO_GRANTED_THREAD_LEVEL", granted_level});
+  }
+  return words;
+}
 
 struct MateCase {
   const char* fen;
@@ -103,6 +127,56 @@ TEST(ClusterProgram, AHostilePeerIsIgnoredAndTheEngineKeepsAnswering) {
     EXPECT_EQ(wait_for_exit(&engine, 60000), 0) << engine.output;
     EXPECT_TRUE(has(engine.output, "peer: all checks passed")) << engine.output;
     EXPECT_FALSE(has(engine.output, "peer FAIL")) << engine.output;
+  }
+}
+
+// Under a leak check (the sanitizer build), memory that MPI's start-up
+// never frees must fail no program of the run: neither the engine nor a
+// peer of the tests.
+TEST(ClusterProgram, WhatMpiKeepsFromItsStartUpIsNoLeakOfAnyProgram) {
+  EngineOptions options;
+  options.ini = "cluster_depth 2\n";
+  options.launcher = mpiexec_with_start_shim("");
+  options.launcher.insert(options.launcher.end(), {"-n", "1", KELVARO_HOSTILE_PEER, ":", "-n", "1"});
+  EngineResult run = run_engine_program(options);
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_EQ(run.exit_status, 0) << run.output << run.errors;
+  EXPECT_TRUE(has(run.output, "peer: all checks passed")) << run.output;
+}
+
+struct RefusedRun {
+  const char* name;
+  std::vector<std::string> launcher;
+  int processes;
+  const char* reason;
+};
+
+// A run the engine cannot serve ends in every process at start-up, with
+// standard input still open, and the reason once, from process 0.
+TEST(ClusterProgram, ARunTheEngineCannotServeEndsAtStartUp) {
+  std::vector<std::string> funneled = mpiexec_with_start_shim(std::to_string(MPI_THREAD_FUNNELED));
+  funneled.insert(funneled.end(), {"-n", "2"});
+  const RefusedRun cases[] = {
+      {"129 processes", {"mpiexec", "-n", "129"}, 129, "more processes than the 128 a run can hold"},
+      {"an MPI library that grants MPI_THREAD_FUNNELED", funneled, 2,
+       "does not grant MPI_THREAD_SERIALIZED"},
+  };
+  for (const RefusedRun& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineOptions options;
+    options.launcher = c.launcher;
+    EngineSession engine;
+    ASSERT_TRUE(start_engine(&engine, options));
+    // A hang guard only: 129 processes under ThreadSanitizer took 25 s on
+    // two cores of a loaded machine.
+    const int status = wait_for_exit(&engine, 180000);
+    EXPECT_FALSE(engine.timed_out) << engine.output;
+    EXPECT_GT(status, 0) << engine.output;
+    const std::string error =
+        "Error (cluster): a run of " + std::to_string(c.processes) + " processes cannot start: ";
+    EXPECT_EQ(count_of(engine.output, error), 1) << engine.output;
+    EXPECT_TRUE(has(engine.output, c.reason)) << engine.output;
+    EXPECT_FALSE(has(engine.output, "Process [")) << engine.output;
   }
 }
 

@@ -11,6 +11,7 @@ typedef int MPI_Comm;
 typedef int MPI_Errhandler;
 typedef int MPI_Datatype;
 typedef int MPI_Request;
+typedef int MPI_Op;
 typedef intptr_t MPI_Aint;
 
 struct MPI_Status {
@@ -37,7 +38,8 @@ enum {
   MPI_THREAD_MULTIPLE = 3,
   MPI_UNDEFINED = -32766,
   MPI_ERRORS_ARE_FATAL = 1,
-  MPI_ERRORS_RETURN = 2
+  MPI_ERRORS_RETURN = 2,
+  MPI_MIN = 1
 };
 
 #define MPI_STATUS_IGNORE ((MPI_Status*)nullptr)
@@ -68,5 +70,6 @@ int MPI_Recv(void* buffer, int count, MPI_Datatype type, int rank, int tag, MPI_
              MPI_Status* status);
 int MPI_Get_count(const MPI_Status* status, MPI_Datatype type, int* count);
 int MPI_Barrier(MPI_Comm comm);
+int MPI_Allreduce(const void* in, void* out, int count, MPI_Datatype type, MPI_Op op, MPI_Comm comm);
 int MPI_Ibarrier(MPI_Comm comm, MPI_Request* request);
 int MPI_Comm_set_errhandler(MPI_Comm comm, MPI_Errhandler handler);

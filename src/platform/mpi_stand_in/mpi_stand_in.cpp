@@ -120,6 +120,12 @@ int MPI_Get_count(const MPI_Status* status, MPI_Datatype, int* count) {
 
 int MPI_Barrier(MPI_Comm) { return MPI_SUCCESS; }
 
+// Reduced over one process, the values are its own.
+int MPI_Allreduce(const void* in, void* out, int count, MPI_Datatype type, MPI_Op, MPI_Comm) {
+  memmove(out, in, (size_t)count * (type == MPI_INT ? sizeof(int) : 1));
+  return MPI_SUCCESS;
+}
+
 // One process is at the barrier at once: the request is complete.
 int MPI_Ibarrier(MPI_Comm, MPI_Request* request) {
   *request = MPI_REQUEST_NULL;
