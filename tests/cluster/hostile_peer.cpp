@@ -404,7 +404,8 @@ bool holds(const std::vector<int>& tags, int tag) {
 // The engine searches s1 (the PONG comes from inside the search, which
 // serves messages as it goes); INIT, RELAX and a second SPLIT sent then
 // wait until a QUIT has stopped it, and are then handled in the order
-// sent: the second SPLIT is legal only in the second root.
+// sent: the second SPLIT is legal only in the second root. A flood of
+// RELAX after them overflows nothing: what does not fit is dropped.
 void held_messages() {
   if (!expect_help()) return;
   SearchBlock* a = new_block(START);
@@ -420,6 +421,7 @@ void held_messages() {
   send(RELAX, nullptr, 0);
   send_init(second);
   send_split(s2);
+  for (int i = 0; i < 12; i++) send(RELAX, nullptr, 0);
   expect_pong("RELAX, INIT and SPLIT during a SPLIT search");
 
   send(QUIT, nullptr, 0);
