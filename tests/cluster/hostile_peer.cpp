@@ -5,12 +5,25 @@
 //   mpiexec -n 1 kelvaro : -n 1 hostile_peer   (the engine is process 0)
 // It prints "peer: all checks passed" at the end, or "peer FAIL: ..." and
 // ends the run.
+//
+// Given a scenario word, the peer is instead a well-behaved process 0 that
+// keeps the engine (a worker process) in a SPLIT search that does not end
+// by itself and checks what the engine does with what arrives meanwhile:
+//   mpiexec -n 1 hostile_peer held : -n 1 kelvaro      (root messages and a
+//       second SPLIT wait until the search is stopped, then run in order)
+//   mpiexec -n 1 hostile_peer queued : -n 1 kelvaro    (a process that asked
+//       for work meanwhile gets CANCEL when the search ends; cluster_depth
+//       16, so that the engine hands it nothing)
+//   mpiexec -n 1 hostile_peer forward : -n 1 kelvaro   (the engine hands the
+//       peer a move of its own; the QUIT that stops the engine reaches the
+//       peer too)
 #include <mpi.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "board/attacks.h"
@@ -329,6 +342,180 @@ void as_worker() {
   printf("peer: %d SPLITs answered\n", splits);
 }
 
+// ---- Scenarios of a well-behaved process 0 (the engine is the worker) ----
+
+// The root: the start position and the moves given, made on b as well.
+InitMessage init_after(SearchBlock* b, std::vector<const char*> moves) {
+  InitMessage m;
+  memset(&m, 0, sizeof m);
+  snprintf(m.fen, sizeof m.fen, "%s", START);
+  set_fen(b, START);
+  for (const char* text : moves) {
+    m.moves[m.count++] = (int)move_of(b, text);
+    make_move(b, (Move)m.moves[m.count - 1]);
+  }
+  return m;
+}
+
+void send_init(const InitMessage& m) {
+  MPI_Send(const_cast<InitMessage*>(&m), 1, init_message_type, engine, INIT, MPI_COMM_WORLD);
+}
+
+// A SPLIT at 16 plies: far more than the peer waits for, and no deeper than
+// cluster_depth 16 lets the engine share.
+SplitMessage long_split(SearchBlock* root, std::vector<const char*> path) {
+  SplitMessage m = split_of(root, path);
+  m.depth = 16 * 4;
+  return m;
+}
+
+// The engine is idle after start-up and asks this process for work.
+bool expect_help() {
+  Arrival a;
+  if (!next_message(&a, false, nullptr) || a.tag != HELP) {
+    fail("the idle worker asked for no work");
+    return false;
+  }
+  return true;
+}
+
+// Sends PING and collects the tags of everything that comes before PONG
+// (HELP included).
+std::vector<int> tags_until_pong(const char* after) {
+  send(PING, nullptr, 0);
+  std::vector<int> tags;
+  Arrival a;
+  while (next_message(&a, false, nullptr, 60000)) {
+    if (a.tag == PONG) return tags;
+    tags.push_back(a.tag);
+  }
+  printf("peer FAIL: no PONG after %s\n", after);
+  failures++;
+  return tags;
+}
+
+bool holds(const std::vector<int>& tags, int tag) {
+  for (int t : tags) {
+    if (t == tag) return true;
+  }
+  return false;
+}
+
+// The engine searches s1 (the PONG comes from inside the search, which
+// serves messages as it goes); INIT, RELAX and a second SPLIT sent then
+// wait until a QUIT has stopped it, and are then handled in the order
+// sent: the second SPLIT is legal only in the second root. A flood of
+// RELAX after them overflows nothing: what does not fit is dropped.
+void held_messages() {
+  if (!expect_help()) return;
+  SearchBlock* a = new_block(START);
+  const InitMessage first = init_after(a, {"e2e4", "e7e5"});
+  send_init(first);
+  const SplitMessage s1 = long_split(a, {"g1f3"});
+  send_split(s1);
+  expect_pong("a long SPLIT");
+
+  SearchBlock* b = new_block(START);
+  const InitMessage second = init_after(b, {"d2d4", "d7d5"});
+  const SplitMessage s2 = split_of(b, {"c1f4"});
+  send(RELAX, nullptr, 0);
+  send_init(second);
+  send_split(s2);
+  for (int i = 0; i < 12; i++) send(RELAX, nullptr, 0);
+  expect_pong("RELAX, INIT and SPLIT during a SPLIT search");
+
+  send(QUIT, nullptr, 0);
+  expect_merge(s1, false, "the SPLIT stopped by QUIT");
+  expect_merge(s2, true, "the SPLIT held back, in the root sent with it");
+  expect_pong("the held messages");
+  send(ABORT, nullptr, 0);
+}
+
+// HELP sent to the engine while it searches a SPLIT is neither answered
+// nor forgotten: CANCEL comes once the search has ended.
+void queued_request() {
+  if (!expect_help()) return;
+  SearchBlock* a = new_block(START);
+  send_init(init_after(a, {"e2e4", "e7e5"}));
+  const SplitMessage s1 = long_split(a, {"g1f3"});
+  send_split(s1);
+  expect_pong("a long SPLIT");
+
+  send(HELP, nullptr, 0);
+  if (holds(tags_until_pong("HELP during a SPLIT search"), CANCEL)) {
+    fail("HELP was answered while the engine still had work");
+  }
+  // The MERGE is awaited before the PING: a PING sent with the QUIT could
+  // be answered from inside the search, before it unwinds.
+  send(QUIT, nullptr, 0);
+  std::vector<int> tags;
+  Arrival got;
+  while (next_message(&got, false, nullptr, 60000) && got.tag != MERGE) tags.push_back(got.tag);
+  if (got.tag != MERGE) fail("the stopped SPLIT was not answered");
+  for (int t : tags_until_pong("the stopped SPLIT")) tags.push_back(t);
+  int cancels = 0;
+  for (int t : tags) cancels += t == CANCEL;
+  if (cancels != 1) fail("the process queued during the SPLIT search got no CANCEL");
+  send(ABORT, nullptr, 0);
+}
+
+// The peer asks the engine for work while the engine searches its SPLIT;
+// the engine hands it a move of that search, which the peer leaves
+// unanswered. Process 0 may send QUIT more than once for one stop (its
+// poll and its clock watch both do); the engine passes each on to the
+// process working for it. A split that the engine stops by itself (a
+// fail-high) sends it one QUIT at most, so two must come back before the
+// PONG. The peer then answers its move as a stopped search would.
+void quit_passed_on() {
+  if (!expect_help()) return;
+  SearchBlock* a = new_block(START);
+  send_init(init_after(a, {"e2e4", "e7e5"}));
+  const SplitMessage s1 = long_split(a, {"g1f3"});
+  send_split(s1);
+  expect_pong("a long SPLIT");
+
+  send(HELP, nullptr, 0);
+  Arrival got;
+  if (!next_message(&got, true, nullptr, 60000) || got.tag != SPLIT) {
+    fail("the engine handed the process queued at it no move");
+    return;
+  }
+  SplitMessage e1;
+  memset(&e1, 0, sizeof e1);
+  memcpy(&e1, got.data.data(), got.bytes < (int)sizeof e1 ? (size_t)got.bytes : sizeof e1);
+  if (e1.path_length < 2 || e1.path[0] != s1.path[0]) fail("the engine's SPLIT does not lie below the peer's");
+
+  send(QUIT, nullptr, 0);
+  send(QUIT, nullptr, 0);
+  int quits = 0;
+  for (int t : tags_until_pong("two QUITs")) quits += t == QUIT;
+  if (quits < 2) fail("the stopped engine did not stop the process working for it");
+  MergeMessage g;
+  memset(&g, 0, sizeof g);
+  g.block_address[0] = e1.block_address[0];
+  g.block_address[1] = e1.block_address[1];
+  g.pv_end = e1.path_length - 1;
+  send(MERGE, &g, 64 + 4 * g.pv_end);
+  // A CANCEL may come first: the peer is queued at the engine again.
+  for (;;) {
+    if (!next_message(&got, true, nullptr, 60000)) {
+      fail("no MERGE for the stopped SPLIT");
+      break;
+    }
+    if (got.tag == CANCEL) continue;
+    MergeMessage r;
+    memset(&r, 0, sizeof r);
+    memcpy(&r, got.data.data(), got.bytes < (int)sizeof r ? (size_t)got.bytes : sizeof r);
+    if (got.tag != MERGE || r.block_address[0] != s1.block_address[0] || r.move != 0) {
+      printf("peer FAIL: tag %d (move %d) instead of the MERGE of the stopped SPLIT\n", got.tag, r.move);
+      failures++;
+    }
+    break;
+  }
+  expect_pong("the stopped SPLIT");
+  send(ABORT, nullptr, 0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -339,6 +526,17 @@ int main(int argc, char** argv) {
   engine = 1 - mpi_rank;
   if (mpi_size != 2) {
     fail("the run must hold the peer and the engine alone");
+  } else if (mpi_rank == 0 && argc > 1) {
+    const std::string scenario = argv[1];
+    if (scenario == "held") {
+      held_messages();
+    } else if (scenario == "queued") {
+      queued_request();
+    } else if (scenario == "forward") {
+      quit_passed_on();
+    } else {
+      fail("unknown scenario");
+    }
   } else if (mpi_rank == 0) {
     as_process_zero();
   } else {

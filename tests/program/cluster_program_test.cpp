@@ -2,7 +2,9 @@
 // worker processes take split moves), finds the same mates as one process,
 // and every process ends with status 0. Beside them, a peer of the
 // project's own sends the engine malformed messages from either place of
-// the run; the engine drops them and goes on answering. Memory that MPI's
+// the run; the engine drops them and goes on answering. As process 0 the
+// peer also holds the engine in a long SPLIT search and checks what
+// becomes of the messages that reach it meanwhile. Memory that MPI's
 // start-up keeps is no leak of any program of a run, and a run the engine
 // cannot serve ends at start-up.
 #include <gtest/gtest.h>
@@ -177,6 +179,33 @@ TEST(ClusterProgram, ARunTheEngineCannotServeEndsAtStartUp) {
     EXPECT_EQ(count_of(engine.output, error), 1) << engine.output;
     EXPECT_TRUE(has(engine.output, c.reason)) << engine.output;
     EXPECT_FALSE(has(engine.output, "Process [")) << engine.output;
+  }
+}
+
+struct ScenarioCase {
+  const char* word;  // the peer's scenario
+  const char* ini;
+};
+
+TEST(ClusterProgram, WhatReachesAWorkerDuringASplitSearchIsDealtWithWhenItIsStopped) {
+  const ScenarioCase cases[] = {
+      // INIT, RELAX and SPLIT wait for the search and then run in order.
+      {"held", "cluster_depth 16\n"},
+      // A process that asked for work meanwhile gets CANCEL at the end.
+      {"queued", "cluster_depth 16\n"},
+      // The engine's own worker process (the peer) is stopped with it.
+      {"forward", "cluster_depth 2\n"},
+  };
+  for (const ScenarioCase& c : cases) {
+    SCOPED_TRACE(c.word);
+    EngineOptions options;
+    options.ini = c.ini;
+    options.launcher = {"mpiexec", "-n", "1", KELVARO_HOSTILE_PEER, c.word, ":", "-n", "1"};
+    EngineSession engine;
+    ASSERT_TRUE(start_engine(&engine, options));
+    EXPECT_EQ(wait_for_exit(&engine, 120000), 0) << engine.output;
+    EXPECT_TRUE(has(engine.output, "peer: all checks passed")) << engine.output;
+    EXPECT_FALSE(has(engine.output, "peer FAIL")) << engine.output;
   }
 }
 

@@ -21,9 +21,15 @@ struct BlockDeleter {
 };
 typedef std::unique_ptr<SearchBlock, BlockDeleter> BlockPtr;
 
-inline BlockPtr new_block() {
+// The attack tables and the piece-square table, built once per test run
+// as start-up builds them.
+inline void ensure_tables() {
   static bool tables_ready = (init_attack_tables(), init_pcsq(), true);
   (void)tables_ready;
+}
+
+inline BlockPtr new_block() {
+  ensure_tables();
   BlockPtr b(new SearchBlock());
   init_search_block(b.get());
   return b;
@@ -59,6 +65,7 @@ inline std::string coord(Move m) {
 
 // Thread record 0 with its tables, as start-up builds it, once per test run.
 inline void ensure_main_record() {
+  ensure_tables();
   if (!thread_records[0]) {
     create_main_thread_record();
     main_block = thread_records[0]->active_block;

@@ -1,11 +1,13 @@
 // think_test.cpp - the pieces of the root search that can be checked on a
 // block alone: the score a thinking line shows, and the root message that
 // tells the other processes the position (how far it unwinds, and that it
-// replays to the same position), and the root's own table entry.
+// replays to the same position), the root's own table entry, and the time
+// a move gets when one root move stands out.
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "board/notation.h"
 #include "eval/hash_tables.h"
@@ -138,6 +140,59 @@ TEST(RootStore, TheLastIterationsDepthIsHeldToWhatAnEntryHolds) {
                   &depth);
   EXPECT_EQ(depth, 255);
   EXPECT_EQ(stored, m);
+}
+
+// A search on the clock alone: sudden death, 60 s left, no increment, a
+// move within a game (the first move after a new position gets double).
+// The move's whole target is (60000 - 1500) / 40 = 1462 ms.
+const int WHOLE_TARGET = 1462;
+
+struct ClockSearch {
+  int target_after;
+  std::string output;
+};
+
+ClockSearch think_on_the_clock(const char* fen) {
+  ensure_main_record();
+  clear_hash_tables();
+  EXPECT_TRUE(set_fen(main_block, fen)) << fen;
+  const TimeControl saved = time_control;
+  const int saved_end = input_at_end;
+  init_time_control(&time_control);
+  time_control.moves_per_control = 0;
+  time_control.engine_time = 60000;
+  new_position_flag = 0;
+  testing::internal::CaptureStdout();
+  ClockSearch result;
+  think(main_block);
+  result.output = testing::internal::GetCapturedStdout();
+  result.target_after = time_control.target_time;
+  time_control = saved;
+  input_at_end = saved_end;
+  return result;
+}
+
+TEST(EasyMove, OneMoveFarAheadGetsAQuarterOfTheTargetUntilTheSearchDisagrees) {
+  struct Case {
+    const char* what;
+    const char* fen;
+    int target_after;
+  } cases[] = {
+      // The pawn takes a queen: every iteration agrees, so the search
+      // stops within a quarter of the target.
+      {"a queen hangs to a pawn", "6k1/5ppp/8/8/3q4/2P5/5PPP/6K1 w - - 0 1", WHOLE_TARGET / 4},
+      // Taking the queen looks best to quiescence but stalemates: the
+      // first iteration gives the easy move up and the quarter back (the
+      // millisecond the quarter cut off stays lost).
+      {"taking the queen stalemates", "k7/2K4p/1P5P/8/4q3/2N5/8/8 w - - 0 1", WHOLE_TARGET / 4 * 4},
+      {"no move stands out", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", WHOLE_TARGET},
+  };
+  for (const Case& c : cases) {
+    ClockSearch s = think_on_the_clock(c.fen);
+    const std::string tail = s.output.substr(s.output.size() > 400 ? s.output.size() - 400 : 0);
+    EXPECT_EQ(s.output.find("[st = 1462ms, mt = 14625ms"), 0u) << c.what << "\n..." << tail;
+    EXPECT_EQ(s.target_after, c.target_after) << c.what << "\n..." << tail;
+  }
 }
 
 }  // namespace
