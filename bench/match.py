@@ -13,13 +13,20 @@ in the PGN's result comments and in xboard's debug file.
 
 usage: bench/match.py OPPONENT [--games N] [--tc 40/1 | --tc 1+1 | --tc 0:10+0.1]
                       [--ponder] [--engine build/kelvaro] [--processes N] [--out DIR]
-                      [--threads N] [--opponent-threads M]
+                      [--threads N] [--opponent-threads M] [--hash MB]
+                      [--ini FILE] [--opponent-ini FILE]
 OPPONENT: fairymax, phalanx, gnuchess, glaurung, toga2 (the last three run as
 UCI engines through polyglot), or kelvaro (the same program as opponent, with
 its own thread count).
---threads sets kelvaro's search threads ("mt"), --opponent-threads those of
-glaurung, toga2 or the kelvaro opponent; --hash the transposition table of
-each kelvaro thread in megabytes ("ht").
+
+Kelvaro plays as a user gets it: with the shipped engine/kelvaro.ini (its
+table sizes), and with engine/book.dat and the bitbases of engine/vorn/ when
+they are there. --ini plays with another configuration instead (--ini
+/dev/null: none, the program's own small tables); --opponent-ini gives the
+kelvaro opponent its own (default: the same as --ini). The match's own
+lines are added after the file's: resign 1000, and "mt" from --threads
+(kelvaro) or --opponent-threads (the kelvaro opponent, and the threads of
+glaurung or toga2); --hash adds "ht MB" to both kelvaro configurations.
 """
 import argparse
 import os
@@ -103,6 +110,23 @@ def games_of(pgn_path):
     return games
 
 
+def write_engine_folder(folder, ini_path, threads, hash_mb):
+    """A working folder for kelvaro: the configuration of ini_path with the
+    match's lines after it, and the shipped book and bitbases beside it."""
+    os.makedirs(os.path.join(folder, "log"), exist_ok=True)
+    with open(ini_path, errors="replace") as f:
+        text = f.read()
+    with open(os.path.join(folder, "kelvaro.ini"), "w") as f:
+        f.write(f"# {os.path.abspath(ini_path)}\n{text}\n")
+        f.write(f"# match settings\nresign 1000\nmt {threads}\n")
+        if hash_mb:
+            f.write(f"ht {hash_mb}\n")
+    for name in ("book.dat", "vorn"):
+        shipped = os.path.join(ROOT, "engine", name)
+        if os.path.exists(shipped) and not os.path.lexists(os.path.join(folder, name)):
+            os.symlink(shipped, os.path.join(folder, name))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("opponent", choices=sorted(OPPONENTS))
@@ -115,7 +139,12 @@ def main():
     parser.add_argument("--out", default=None)
     parser.add_argument("--threads", type=int, default=1)
     parser.add_argument("--hash", type=int, default=0,
-                        help="megabytes of transposition table per kelvaro thread (ht); 0 keeps the default")
+                        help="megabytes of transposition table per kelvaro thread (ht); "
+                        "0 keeps the configuration's")
+    parser.add_argument("--ini", default=os.path.join(ROOT, "engine", "kelvaro.ini"),
+                        help="kelvaro's configuration (default: the shipped engine/kelvaro.ini)")
+    parser.add_argument("--opponent-ini", default=None,
+                        help="the kelvaro opponent's configuration (default: as --ini)")
     parser.add_argument("--opponent-threads", type=int, default=1)
     parser.add_argument("--stall", type=int, default=600,
                         help="seconds without a finished game before it counts as stalled")
@@ -133,12 +162,11 @@ def main():
     os.makedirs(out, exist_ok=True)
     kdir = os.path.join(out, "kelvaro")
     odir = os.path.join(out, "opponent")
-    os.makedirs(os.path.join(kdir, "log"), exist_ok=True)
+    for ini in (args.ini, args.opponent_ini):
+        if ini is not None and not os.path.isfile(ini) and ini != os.devnull:
+            sys.exit(f"no configuration file {ini}")
+    write_engine_folder(kdir, args.ini, args.threads, args.hash)
     os.makedirs(odir, exist_ok=True)
-    with open(os.path.join(kdir, "kelvaro.ini"), "w") as f:
-        f.write(f"# match settings\nresign 1000\nmt {args.threads}\n")
-        if args.hash:
-            f.write(f"ht {args.hash}\n")
     shutil.copy(os.path.join(HERE, "openings.fen"), os.path.join(out, "openings.fen"))
     pgn = os.path.join(out, "games.pgn")
     debug = os.path.join(out, "debug.txt")
@@ -146,11 +174,7 @@ def main():
     command, uci = OPPONENTS[args.opponent]
     if args.opponent == "kelvaro":
         command = engine
-        os.makedirs(os.path.join(odir, "log"), exist_ok=True)
-        with open(os.path.join(odir, "kelvaro.ini"), "w") as f:
-            f.write(f"# match settings\nresign 1000\nmt {args.opponent_threads}\n")
-            if args.hash:
-                f.write(f"ht {args.hash}\n")
+        write_engine_folder(odir, args.opponent_ini or args.ini, args.opponent_threads, args.hash)
     engine_command = engine if args.processes <= 1 else f"mpiexec -n {args.processes} {engine}"
     xboard = ["xvfb-run", "-a", "/usr/games/xboard", "-noGUI",
               "-fcp", engine_command, "-fd", kdir, "-fn", "Kelvaro",
@@ -226,6 +250,10 @@ def report(args, out, start, stalled, last_count):
         print("abnormal:", line)
     for line in trouble[:40]:
         print("debug file:", line)
+    if not args.report_only:
+        print(f"kelvaro's configuration: {os.path.abspath(args.ini)}"
+              + (f", the opponent's: {os.path.abspath(args.opponent_ini)}"
+                 if args.opponent == "kelvaro" and args.opponent_ini else ""))
     print(f"games and debug file in {out}")
 
 
