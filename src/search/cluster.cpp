@@ -33,12 +33,24 @@ void finalize_mpi() {
   MPI_Initialized(&started);
   MPI_Finalized(&finished);
   if (!started || finished) return;
-  if (mpi_size > 1) drain_cluster_messages();
+  if (mpi_size > 1) {
+    drain_cluster_messages();
+    complete_split_sends();
+  }
   platform_lock(&mpi_lock);
   mpi_closed = true;
   platform_unlock(&mpi_lock);
   if (init_message_type != MPI_DATATYPE_NULL) MPI_Type_free(&init_message_type);
   MPI_Finalize();
+}
+
+// Under mpi_lock, MPI running.
+static void start_send(const void* data, int bytes, int rank, int tag, MPI_Request* request) {
+  if (bytes == 0) {
+    MPI_Isend(nullptr, 0, MPI_INT, rank, tag, MPI_COMM_WORLD, request);
+  } else {
+    MPI_Isend(const_cast<void*>(data), bytes, MPI_BYTE, rank, tag, MPI_COMM_WORLD, request);
+  }
 }
 
 void send_message(const void* data, int bytes, int rank, int tag) {
@@ -47,14 +59,19 @@ void send_message(const void* data, int bytes, int rank, int tag) {
   platform_lock(&mpi_lock);
   if (!mpi_closed) {
     MPI_Request request;
-    if (bytes == 0) {
-      MPI_Isend(nullptr, 0, MPI_INT, rank, tag, MPI_COMM_WORLD, &request);
-    } else {
-      MPI_Isend(const_cast<void*>(data), bytes, MPI_BYTE, rank, tag, MPI_COMM_WORLD, &request);
-    }
+    start_send(data, bytes, rank, tag, &request);
     MPI_Request_free(&request);
   }
   platform_unlock(&mpi_lock);
+}
+
+bool send_message_kept(const void* data, int bytes, int rank, int tag, MPI_Request* request) {
+  if (rank < 0 || rank >= mpi_size || rank == mpi_rank) return false;
+  platform_lock(&mpi_lock);
+  const bool open = !mpi_closed;
+  if (open) start_send(data, bytes, rank, tag, request);
+  platform_unlock(&mpi_lock);
+  return open;
 }
 
 void send_empty_message(int rank, int tag) { send_message(nullptr, 0, rank, tag); }

@@ -4,6 +4,7 @@
 
 #include "search/split_points.h"
 
+#include "platform/output.h"
 #include "platform/platform.h"
 #include "search/cluster.h"
 #include "search/picker.h"
@@ -31,6 +32,12 @@ void add_counters(SearchBlock* into, const SearchBlock* from) {
 void hand_moves_to_hosts(SearchBlock* b) {
   while (!idle_hosts_empty() && b->worker_host_count < MAX_SPLIT_HOSTS) {
     const int h = first_idle_host();
+    if (!split_buffer_free(h)) {
+      // Its last SPLIT is still on the way: it waits its turn again.
+      remove_first_idle_host();
+      append_idle_host(h);
+      return;
+    }
     if (!fill_split_message(b, &split_messages[h])) return;
     platform_lock(&b->lock);
     b->worker_hosts[b->worker_host_count++] = h;
@@ -68,6 +75,7 @@ void take_up_work(SearchBlock* b, SearchBlock* parent, int thread, int split_ply
   b->in_use = true;
   b->thread_index = thread;
   b->worker_host_count = 0;
+  b->lost_host_moves = 0;
   b->worker_count = 0;
   for (SearchBlock*& w : b->workers) w = nullptr;
   clear_counters(b);
@@ -248,6 +256,33 @@ void merge_worker_into_split(SearchBlock* w) {
   b->worker_count--;
 }
 
+// The last thread of split block b waits for the processes still on it.
+// It waits as long as the node goes on (the clock or a command stops a
+// search that must end: thread 0 watches them meanwhile), but once the
+// node is stopped, not longer than a process needs to see the stop.
+static void wait_for_hosts(ThreadRecord* record, SearchBlock* b) {
+  int stop_seen_ms = 0;
+  bool stop_seen = false;
+  for (unsigned waits = 1;; waits++) {
+    platform_lock(&b->lock);
+    const int hosts = b->worker_host_count;
+    platform_unlock(&b->lock);
+    if (hosts == 0) return;
+    wait_for_work(record);
+    // Thread 0 receives the answers; another thread that waits need not
+    // hold a processor all the while.
+    if (waits % 64 == 0) platform_yield();
+    if (!b->stopped && !stop_is_inherited(b)) continue;
+    if (!stop_seen) {
+      stop_seen = true;
+      stop_seen_ms = get_time_ms();
+    } else if (ms_since(stop_seen_ms) >= HOST_ANSWER_AFTER_STOP_MS) {
+      give_up_on_hosts(b);
+      return;
+    }
+  }
+}
+
 bool stop_is_inherited(const SearchBlock* b) {
   if (abort_search) return true;
   for (const SearchBlock* p = b->parent; p; p = p->parent) {
@@ -276,15 +311,7 @@ SearchBlock* leave_split_point(ThreadRecord* record, SearchBlock* w) {
   }
   // Only processes still work on it: the last thread holds the split until
   // their last MERGE has come in (thread 0 receives them while it waits).
-  if (hosts_left != 0) {
-    for (;;) {
-      platform_lock(&b->lock);
-      const int hosts = b->worker_host_count;
-      platform_unlock(&b->lock);
-      if (hosts == 0) break;
-      wait_for_work(record);
-    }
-  }
+  if (hosts_left != 0) wait_for_hosts(record, b);
 
   // The last one out adopts the split block. A stop that came from above
   // (an ancestor split that failed high, or the end of the search) stays;
