@@ -40,12 +40,22 @@ class Run:
                                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                                         text=True, bufsize=1)
         self.lines = queue.Queue()
+        self.started = False
         threading.Thread(target=self._read, daemon=True).start()
 
     def _read(self):
         for line in self.process.stdout:
             self.lines.put((time.monotonic(), line))
         self.lines.put((time.monotonic(), None))
+
+    def set_up(self, text):
+        """Sends "new", "force" and text once the run has started, and gives
+        the engine time to take them (clearing the tables takes a while), so
+        that the time of "go" is the search's own."""
+        if not self.started:
+            self.started = self.wait_for("Process [0/") is not None
+        self.send("new\nforce\n" + text)
+        time.sleep(1.0)
 
     def send(self, text):
         self.process.stdin.write(text)
@@ -93,11 +103,14 @@ def overrun(args):
         for fen in fens(args.positions):
             run = Run(["mpiexec", "-n", str(processes), args.engine],
                       "mt %d;%s" % (threads, args.ini))
-            sent = run.send("new\nforce\nsetboard %s\nst %d\ngo\n" % (fen, args.st))
+            run.set_up("setboard %s\nst %d\n" % (fen, args.st))
+            sent = run.send("go\n")
             moved = run.wait_for("move ", timeout=args.st + 120)
             if moved is None:
                 sys.exit("no move (%s, %s)" % (config, fen))
             overs.append(moved - sent - args.st)
+            if args.verbose:
+                print("  %.3f  %s" % (overs[-1], fen))
             if run.quit() is None:
                 hangs += 1
         print("%-6s %12.3f %12.3f %10d" % (config, max(overs), sum(overs) / len(overs), hangs))
@@ -113,12 +126,14 @@ def peers(args):
                    str(args.delay)], "cluster_depth 2")
         worst_move = worst_now = 0.0
         for fen in fens(args.positions):
-            sent = run.send("new\nforce\nsetboard %s\nst 2\ngo\n" % fen)
+            run.set_up("setboard %s\nst 2\n" % fen)
+            sent = run.send("go\n")
             moved = run.wait_for("move ")
             if moved is None:
                 sys.exit("no move at st 2 (%s, %s)" % (mode, fen))
             worst_move = max(worst_move, moved - sent)
-            run.send("new\nforce\nsetboard %s\nst 60\ngo\n" % fen)
+            run.set_up("setboard %s\nst 60\n" % fen)
+            run.send("go\n")
             time.sleep(1.5)
             asked = run.send("?\n")
             moved = run.wait_for("move ")
@@ -141,6 +156,7 @@ def main():
     parser.add_argument("--st", type=int, default=5)
     parser.add_argument("--delay", type=int, default=8000)
     parser.add_argument("--ini", default="", help="extra ini lines, separated by ';'")
+    parser.add_argument("--verbose", action="store_true", help="the overrun of every position")
     args = parser.parse_args()
     if args.what == "overrun":
         args.positions = args.positions or 12

@@ -138,6 +138,14 @@ enum { HOST_ANSWER_AFTER_STOP_MS = 100 };
 // is not written); when it comes it is dropped and the process waits for
 // work again.
 void give_up_on_hosts(SearchBlock* b);
+// The same for every split block of this process, once its whole search
+// is stopped: no answer counts then, and a chain of nested splits must not
+// wait once per split.
+void give_up_on_all_hosts();
+// When a wait for worker processes first saw the whole search stopped
+// (get_time_ms); the first caller of a stopped search sets it, and a SPLIT
+// sent (a search that goes on) clears it.
+int search_stop_seen_ms();
 // Whether host was taken off a split and its MERGE has not come yet.
 bool host_owes_answer(int host);
 // Bounds a 64-bit counter from another process before it is added: no
@@ -167,7 +175,7 @@ void complete_split_sends();
 void seed_cluster_random();
 
 // Sends bytes bytes of data (a message without payload as 0 ints) to rank
-// under mpi_lock, the request released at once; nothing once MPI ends, and
+// under mpi_lock, the request released at once; nothing once MPI begins to end, and
 // nothing to this process itself or to a rank outside the run. The data
 // must stay as it is until the receiver has it.
 void send_message(const void* data, int bytes, int rank, int tag);

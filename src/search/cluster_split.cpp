@@ -34,6 +34,11 @@ static bool idle_queued[MAX_HOSTS];
 static u64 host_block[MAX_HOSTS];
 static bool host_owed[MAX_HOSTS];
 
+// When the waits for worker processes first saw the whole search stopped.
+// Guarded by split_lock.
+static bool search_stop_seen = false;
+static int search_stop_ms = 0;
+
 // The send of each host's last SPLIT, kept until it completes: its buffer
 // is not written before. Under mpi_lock.
 static MPI_Request split_requests[MAX_HOSTS];
@@ -118,6 +123,7 @@ void send_split_message(int host) {
   SplitMessage* m = &split_messages[host];
   const int bytes = SPLIT_FIXED_BYTES + 4 * m->path_length;
   host_block[host] = (u64)m->block_address[0] | ((u64)m->block_address[1] << 32);
+  search_stop_seen = false;
   MPI_Request request;
   if (!send_message_kept(m, bytes, host, SPLIT, &request)) return;
   platform_lock(&mpi_lock);
@@ -339,6 +345,37 @@ void give_up_on_hosts(SearchBlock* b) {
   if (!b->stopped && !abort_search) b->lost_host_moves++;
   platform_unlock(&b->lock);
   platform_unlock(&split_lock);
+}
+
+void give_up_on_all_hosts() {
+  platform_lock(&split_lock);
+  for (int t = 0; t < MAX_THREADS; t++) {
+    ThreadRecord* record = thread_records[t];
+    if (!record) continue;
+    for (SearchBlock& b : record->blocks) {
+      platform_lock(&b.lock);
+      for (int i = 0; i < b.worker_host_count && i < MAX_HOSTS; i++) {
+        const int host = b.worker_hosts[i];
+        print_log("cluster: process %d did not answer in time after the stop: taken off its split\n", host);
+        host_block[host] = 0;
+        host_owed[host] = true;
+      }
+      b.worker_host_count = 0;
+      platform_unlock(&b.lock);
+    }
+  }
+  platform_unlock(&split_lock);
+}
+
+int search_stop_seen_ms() {
+  platform_lock(&split_lock);
+  if (!search_stop_seen) {
+    search_stop_seen = true;
+    search_stop_ms = get_time_ms();
+  }
+  const int ms = search_stop_ms;
+  platform_unlock(&split_lock);
+  return ms;
 }
 
 void hand_next_move(SearchBlock* b, int host) {

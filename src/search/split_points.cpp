@@ -259,10 +259,13 @@ void merge_worker_into_split(SearchBlock* w) {
 // The last thread of split block b waits for the processes still on it.
 // It waits as long as the node goes on (the clock or a command stops a
 // search that must end: thread 0 watches them meanwhile), but once the
-// node is stopped, not longer than a process needs to see the stop.
+// node is stopped, not longer than a process needs to see the stop; once
+// the whole search is stopped, not longer than that from the first wait
+// that saw it.
 static void wait_for_hosts(ThreadRecord* record, SearchBlock* b) {
-  int stop_seen_ms = 0;
+  int stop_from_ms = 0;
   bool stop_seen = false;
+  bool whole_search = false;
   for (unsigned waits = 1;; waits++) {
     platform_lock(&b->lock);
     const int hosts = b->worker_host_count;
@@ -272,12 +275,18 @@ static void wait_for_hosts(ThreadRecord* record, SearchBlock* b) {
     // Thread 0 receives the answers; another thread that waits need not
     // hold a processor all the while.
     if (waits % 64 == 0) platform_yield();
-    if (!b->stopped && !stop_is_inherited(b)) continue;
     if (!stop_seen) {
+      whole_search = abort_search != 0;
+      if (!whole_search && !b->stopped && !stop_is_inherited(b)) continue;
       stop_seen = true;
-      stop_seen_ms = get_time_ms();
-    } else if (ms_since(stop_seen_ms) >= HOST_ANSWER_AFTER_STOP_MS) {
-      give_up_on_hosts(b);
+      stop_from_ms = whole_search ? search_stop_seen_ms() : get_time_ms();
+    }
+    if (ms_since(stop_from_ms) >= HOST_ANSWER_AFTER_STOP_MS) {
+      if (whole_search) {
+        give_up_on_all_hosts();
+      } else {
+        give_up_on_hosts(b);
+      }
       return;
     }
   }
