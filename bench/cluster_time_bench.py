@@ -158,6 +158,9 @@ def main():
     parser.add_argument("--ini", default="", help="extra ini lines, separated by ';'")
     parser.add_argument("--verbose", action="store_true", help="the overrun of every position")
     args = parser.parse_args()
+    # The runs start in folders of their own.
+    args.engine = os.path.abspath(args.engine)
+    args.peer = os.path.abspath(args.peer)
     if args.what == "overrun":
         args.positions = args.positions or 12
         overrun(args)

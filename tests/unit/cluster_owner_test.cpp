@@ -95,6 +95,18 @@ TEST(ClusterOwner, AProcessWhoseAnswerIsRefusedOrLateIsTakenOffItsSplit) {
   EXPECT_EQ(shared.b->nodes, 0u);
 }
 
+TEST(ClusterOwner, OnceTheWholeSearchStopsEveryProcessStillOutIsTakenOff) {
+  SharedBlock shared({7, 8});
+  give_up_on_all_hosts();
+  EXPECT_EQ(shared.b->worker_host_count, 0);
+  for (int host : {7, 8}) {
+    EXPECT_TRUE(host_owes_answer(host));
+    MergeMessage late = shared.answer(0, 0);
+    EXPECT_EQ(take_host_result(host, &late, MERGE_FIXED_BYTES), nullptr);
+    EXPECT_FALSE(host_owes_answer(host));
+  }
+}
+
 TEST(ClusterOwner, AStoppedAnswerToANodeThatGoesOnLosesAMove) {
   SharedBlock shared({5});
   MergeMessage stopped = shared.answer(0, 0);
