@@ -158,7 +158,8 @@ void cancel_help_requests();
 
 // Receives and handles waiting messages on thread record 0 of a run of
 // several processes; returns once the record is no longer ready and no
-// message waits.
+// message waits. In process 0 it returns once no message waits (or after
+// a batch of them), so that its caller can watch the input and the clock.
 void serve_cluster_messages(ThreadRecord* record);
 // Sends QUIT to every other process: the search of process 0 is stopped.
 // Sent once per search; rearm_broadcast_quit (at each search's start)
