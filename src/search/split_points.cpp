@@ -266,15 +266,14 @@ static void wait_for_hosts(ThreadRecord* record, SearchBlock* b) {
   int stop_from_ms = 0;
   bool stop_seen = false;
   bool whole_search = false;
-  for (unsigned waits = 1;; waits++) {
+  for (;;) {
     platform_lock(&b->lock);
     const int hosts = b->worker_host_count;
     platform_unlock(&b->lock);
     if (hosts == 0) return;
+    // Thread 0 receives the answers here; any other thread spins, so that
+    // the node goes on the moment the last one has come.
     wait_for_work(record);
-    // Thread 0 receives the answers; another thread that waits need not
-    // hold a processor all the while.
-    if (waits % 64 == 0) platform_yield();
     if (!stop_seen) {
       whole_search = abort_search != 0;
       if (!whole_search && !b->stopped && !stop_is_inherited(b)) continue;
