@@ -32,6 +32,7 @@ void init_search_block(SearchBlock* b) {
   for (int i = 0; i < MAX_THREADS; i++) b->workers[i] = nullptr;
   b->thread_index = 0;
   b->worker_host_count = 0;
+  b->lost_host_moves = 0;
 }
 
 void destroy_search_block(SearchBlock* b) {

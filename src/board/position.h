@@ -93,6 +93,10 @@ struct SearchBlock {
   SearchBlock* workers[MAX_THREADS];
   int worker_host_count;
   int worker_hosts[MAX_HOSTS];
+  // A worker process's move of this split node was lost (taken off without
+  // an answer, its answer refused, or a stopped answer while the node was
+  // not stopped): the node's result lacks that move and is not stored.
+  int lost_host_moves;
 };
 
 extern const u64 piece_keys[14][64];

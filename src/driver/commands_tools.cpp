@@ -11,6 +11,7 @@
 #include "driver/startup_hooks.h"
 #include "platform/output.h"
 #include "platform/platform.h"
+#include "search/cluster.h"
 #include "search/records.h"
 #include "search/think.h"
 #include "search/time_control.h"
@@ -22,10 +23,22 @@ CommandOutcome command_status(CommandCall*) {
   char lan[LAN_TEXT_SIZE];
   move_to_lan(r->move, lan);
   // While the root block is a split point, the threads that leave it add
-  // their counts in under its lock.
-  platform_lock(&main_block->lock);
-  const long long nodes = (long long)main_block->nodes;
-  platform_unlock(&main_block->lock);
+  // their counts in under its lock. Another thread that has taken it over
+  // (thread 0 then waits, and reads commands meanwhile) counts into it as
+  // it searches: the count last read stands until the block is back.
+  // split_lock keeps the block from changing hands during the read.
+  static long long last_nodes = 0;
+  static int last_search_start = 0;
+  if (last_search_start != search_start_ms) last_nodes = 0;
+  last_search_start = search_start_ms;
+  platform_lock(&split_lock);
+  if (main_block->thread_index == 0) {
+    platform_lock(&main_block->lock);
+    last_nodes = (long long)main_block->nodes;
+    platform_unlock(&main_block->lock);
+  }
+  platform_unlock(&split_lock);
+  const long long nodes = last_nodes;
   print_message("stat01: %d %lld %d %d %d %s\n", ms_since(search_start_ms) / 10, nodes,
                 iteration_depth, r->move_count - r->move_index - 1, r->move_count, lan);
   return COMMAND_GO_ON;

@@ -45,13 +45,22 @@ void create_init_message_type() {
 
 // Set under mpi_lock once MPI is about to end: no thread calls MPI after.
 bool mpi_closed = false;
+// Set under mpi_lock before the last messages are received: nothing is sent
+// after, so that every message sent is received before MPI ends.
+static bool sends_closed = false;
 
 void finalize_mpi() {
   int started = 0, finished = 0;
   MPI_Initialized(&started);
   MPI_Finalized(&finished);
   if (!started || finished) return;
-  if (mpi_size > 1) drain_cluster_messages();
+  platform_lock(&mpi_lock);
+  sends_closed = true;
+  platform_unlock(&mpi_lock);
+  if (mpi_size > 1) {
+    drain_cluster_messages();
+    complete_split_sends();
+  }
   platform_lock(&mpi_lock);
   mpi_closed = true;
   platform_unlock(&mpi_lock);
@@ -59,20 +68,34 @@ void finalize_mpi() {
   MPI_Finalize();
 }
 
+// Under mpi_lock, MPI running.
+static void start_send(const void* data, int bytes, int rank, int tag, MPI_Request* request) {
+  if (bytes == 0) {
+    MPI_Isend(nullptr, 0, MPI_INT, rank, tag, MPI_COMM_WORLD, request);
+  } else {
+    MPI_Isend(const_cast<void*>(data), bytes, MPI_BYTE, rank, tag, MPI_COMM_WORLD, request);
+  }
+}
+
 void send_message(const void* data, int bytes, int rank, int tag) {
   // A rank outside the run (MPI would end the process on it) gets nothing.
   if (rank < 0 || rank >= mpi_size || rank == mpi_rank) return;
   platform_lock(&mpi_lock);
-  if (!mpi_closed) {
+  if (!mpi_closed && !sends_closed) {
     MPI_Request request;
-    if (bytes == 0) {
-      MPI_Isend(nullptr, 0, MPI_INT, rank, tag, MPI_COMM_WORLD, &request);
-    } else {
-      MPI_Isend(const_cast<void*>(data), bytes, MPI_BYTE, rank, tag, MPI_COMM_WORLD, &request);
-    }
+    start_send(data, bytes, rank, tag, &request);
     MPI_Request_free(&request);
   }
   platform_unlock(&mpi_lock);
+}
+
+bool send_message_kept(const void* data, int bytes, int rank, int tag, MPI_Request* request) {
+  if (rank < 0 || rank >= mpi_size || rank == mpi_rank) return false;
+  platform_lock(&mpi_lock);
+  const bool open = !mpi_closed && !sends_closed;
+  if (open) start_send(data, bytes, rank, tag, request);
+  platform_unlock(&mpi_lock);
+  return open;
 }
 
 void send_empty_message(int rank, int tag) { send_message(nullptr, 0, rank, tag); }

@@ -115,8 +115,11 @@ void append_idle_host(int rank);
 // false when b has none left. Takes b's lock.
 bool fill_split_message(SearchBlock* b, SplitMessage* m);
 // Sends split_messages[host] to host at its used length and notes that
-// host works on the block it names. The caller holds split_lock.
+// host works on the block it names. The caller holds split_lock. The send
+// is kept until it completes: split_buffer_free tells when entry host may
+// be written again.
 void send_split_message(int host);
+bool split_buffer_free(int host);
 
 // Whether host works on a split block of this process (under split_lock).
 bool host_works_here(int host);
@@ -135,28 +138,60 @@ SearchBlock* take_host_result(int host, const MergeMessage* g, int bytes);
 // none left or was stopped, host leaves b and waits in idle_hosts again.
 void hand_next_move(SearchBlock* b, int host);
 
+// An owner never waits on one process without end. After a stop, a worker
+// process that has not answered within this time is taken off its split
+// (its result would be thrown away in any case).
+enum { HOST_ANSWER_AFTER_STOP_MS = 100 };
+// Takes every worker process still on split block b off it. Each still
+// owes its MERGE: until that comes it gets no work (and its SPLIT buffer
+// is not written); when it comes it is dropped and the process waits for
+// work again.
+void give_up_on_hosts(SearchBlock* b);
+// The same for every split block of this process, once its whole search
+// is stopped: no answer counts then, and a chain of nested splits must not
+// wait once per split.
+void give_up_on_all_hosts();
+// When a wait for worker processes first saw the whole search stopped
+// (get_time_ms); the first caller of a stopped search sets it, and a SPLIT
+// sent (a search that goes on) clears it.
+int search_stop_seen_ms();
+// Whether host was taken off a split and its MERGE has not come yet.
+bool host_owes_answer(int host);
+// Bounds a 64-bit counter from another process before it is added: no
+// SPLIT search comes near it, and sums stay far below the sign bit.
+u64 bounded_host_count(u64 count);
+enum : u64 { HOST_COUNT_LIMIT = 1ull << 48 };
+
 // Sends CANCEL to every process queued in idle_hosts, emptying it.
 void cancel_help_requests();
 
 // Receives and handles waiting messages on thread record 0 of a run of
 // several processes; returns once the record is no longer ready and no
-// message waits.
+// message waits. In process 0 it returns once no message waits (or after
+// a batch of them), so that its caller can watch the input and the clock.
 void serve_cluster_messages(ThreadRecord* record);
 // Sends QUIT to every other process: the search of process 0 is stopped.
+// Sent once per search; rearm_broadcast_quit (at each search's start)
+// allows the next.
 void broadcast_quit();
+void rearm_broadcast_quit();
 // Before MPI ends: receives and drops every message that waits until all
 // processes have come here too (or a short time has passed), so that none
-// is left unmatched.
+// is left unmatched, and completes the SPLIT sends still kept.
 void drain_cluster_messages();
+void complete_split_sends();
 // Seeds rand, which picks the processes asked for work, differently in
 // every process of a run.
 void seed_cluster_random();
 
 // Sends bytes bytes of data (a message without payload as 0 ints) to rank
-// under mpi_lock, the request released at once; nothing once MPI ends, and
+// under mpi_lock, the request released at once; nothing once MPI begins to end, and
 // nothing to this process itself or to a rank outside the run. The data
 // must stay as it is until the receiver has it.
 void send_message(const void* data, int bytes, int rank, int tag);
+// The same with the request kept in *request, for the caller to complete;
+// false when nothing was sent.
+bool send_message_kept(const void* data, int bytes, int rank, int tag, MPI_Request* request);
 // Sends a message without payload (0 ints) to rank, under mpi_lock; the
 // request is released at once. Nothing goes to this process itself or to a
 // rank outside the run.

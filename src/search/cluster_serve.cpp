@@ -12,6 +12,7 @@
 // may send it, at the size its tag carries, with its fields in range;
 // anything else is dropped (and logged).
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -343,7 +344,10 @@ void ask_for_work(ThreadRecord* record) {
 }  // namespace
 
 void serve_cluster_messages(ThreadRecord* record) {
-  for (;;) {
+  // Process 0's thread 0 watches the input and the clock between two calls:
+  // it returns once nothing waits, and after so many messages in a row.
+  const int ROOT_BATCH = 64;
+  for (int count = 1;; count++) {
     bool handled = true;
     if (!in_split_search && held_count > 0) {
       // The oldest held message, as if it arrived now.
@@ -357,8 +361,8 @@ void serve_cluster_messages(ThreadRecord* record) {
       handled = false;
       ask_for_work(record);
     }
-    if (handled) continue;
-    if (record->state != THREAD_READY) return;
+    if (handled && !(mpi_rank == 0 && count >= ROOT_BATCH)) continue;
+    if (record->state != THREAD_READY || mpi_rank == 0) return;
     // Between searches nothing is urgent.
     if (!in_split_search && mpi_rank != 0 && (!search_active || stopped_by_root)) {
       platform_sleep_us(IDLE_POLL_US);
@@ -366,7 +370,11 @@ void serve_cluster_messages(ThreadRecord* record) {
   }
 }
 
+// Process 0 has told the others that its search stops.
+static std::atomic<bool> quit_sent{false};
+
 void broadcast_quit() {
+  if (quit_sent.exchange(true)) return;
   // Under split_lock, so that a SPLIT being handed out either goes before
   // the QUIT or sees the stop and is not sent.
   platform_lock(&split_lock);
@@ -375,6 +383,8 @@ void broadcast_quit() {
   }
   platform_unlock(&split_lock);
 }
+
+void rearm_broadcast_quit() { quit_sent = false; }
 
 void cancel_help_requests() {
   platform_lock(&split_lock);

@@ -5,6 +5,7 @@
 
 #include "search/cluster.h"
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstring>
@@ -28,8 +29,20 @@ static std::atomic<int> idle_count{0};
 static bool idle_queued[MAX_HOSTS];
 
 // The split block each process works on for this one (its address as sent
-// in the SPLIT), 0 for none. Guarded by split_lock.
+// in the SPLIT), 0 for none; and the processes taken off a split that still
+// owe its MERGE. Guarded by split_lock.
 static u64 host_block[MAX_HOSTS];
+static bool host_owed[MAX_HOSTS];
+
+// When the waits for worker processes first saw the whole search stopped.
+// Guarded by split_lock.
+static bool search_stop_seen = false;
+static int search_stop_ms = 0;
+
+// The send of each host's last SPLIT, kept until it completes: its buffer
+// is not written before. Under mpi_lock.
+static MPI_Request split_requests[MAX_HOSTS];
+static bool split_in_flight[MAX_HOSTS];
 
 bool idle_hosts_empty() { return idle_count == 0; }
 
@@ -110,10 +123,49 @@ void send_split_message(int host) {
   SplitMessage* m = &split_messages[host];
   const int bytes = SPLIT_FIXED_BYTES + 4 * m->path_length;
   host_block[host] = (u64)m->block_address[0] | ((u64)m->block_address[1] << 32);
-  send_message(m, bytes, host, SPLIT);
+  search_stop_seen = false;
+  MPI_Request request;
+  if (!send_message_kept(m, bytes, host, SPLIT, &request)) return;
+  platform_lock(&mpi_lock);
+  split_requests[host] = request;
+  split_in_flight[host] = true;
+  platform_unlock(&mpi_lock);
 }
 
-bool host_works_here(int host) { return host >= 0 && host < MAX_HOSTS && host_block[host] != 0; }
+bool split_buffer_free(int host) {
+  if (host < 0 || host >= MAX_HOSTS) return false;
+  platform_lock(&mpi_lock);
+  if (split_in_flight[host] && !mpi_closed) {
+    int done = 0;
+    MPI_Test(&split_requests[host], &done, MPI_STATUS_IGNORE);
+    if (done) split_in_flight[host] = false;
+  }
+  const bool free = !split_in_flight[host];
+  platform_unlock(&mpi_lock);
+  return free;
+}
+
+void complete_split_sends() {
+  // Every process has received what it will; a send that has not completed
+  // by now never will (its receiver is gone), and is let go.
+  platform_lock(&mpi_lock);
+  for (int h = 0; h < MAX_HOSTS; h++) {
+    if (!split_in_flight[h]) continue;
+    int done = 0;
+    MPI_Test(&split_requests[h], &done, MPI_STATUS_IGNORE);
+    if (!done) MPI_Request_free(&split_requests[h]);
+    split_in_flight[h] = false;
+  }
+  platform_unlock(&mpi_lock);
+}
+
+bool host_works_here(int host) {
+  return host >= 0 && host < MAX_HOSTS && (host_block[host] != 0 || host_owed[host]);
+}
+
+bool host_owes_answer(int host) { return host >= 0 && host < MAX_HOSTS && host_owed[host]; }
+
+u64 bounded_host_count(u64 count) { return count < HOST_COUNT_LIMIT ? count : HOST_COUNT_LIMIT; }
 
 SearchBlock* find_split_block(const uint32_t address[2]) {
   const u64 wanted = (u64)address[0] | ((u64)address[1] << 32);
@@ -143,6 +195,13 @@ static void remove_worker_host(SearchBlock* b, int host) {
 }
 
 static u64 get_u64(const uint32_t* words) { return (u64)words[0] | ((u64)words[1] << 32); }
+
+// A sum that stops at the largest signed count: counts are printed signed.
+static u64 add_bounded(u64 total, u64 more) {
+  const u64 top = (u64)INT64_MAX;
+  if (total >= top || more > top - total) return top;
+  return total + more;
+}
 
 // Counters from another process may be anything: held at INT_MAX (the
 // message's checks have refused negative ones).
@@ -209,9 +268,17 @@ bool merge_host_result(SearchBlock* b, int host, const MergeMessage* g, int byte
       }
     }
   }
-  b->nodes += get_u64(g->nodes);
-  b->qnodes += get_u64(g->qnodes);
-  b->time_check_at += get_u64(g->time_check_at);
+  // A stopped answer to a node that goes on leaves one of its moves
+  // unsearched.
+  if (!g->move && !b->stopped && !abort_search) b->lost_host_moves++;
+  // Counters from outside are bounded: the sums must stay far from the
+  // sign bit, and the clock's check point must not run away from the node
+  // count, or thread 0 would stop looking at the clock.
+  const u64 nodes = bounded_host_count(get_u64(g->nodes));
+  b->nodes = add_bounded(b->nodes, nodes);
+  b->qnodes = add_bounded(b->qnodes, std::min(bounded_host_count(get_u64(g->qnodes)), nodes));
+  b->time_check_at =
+      add_bounded(b->time_check_at, std::min(bounded_host_count(get_u64(g->time_check_at)), nodes));
   add_count(&b->eval_count, g->eval_count);
   add_count(&b->lazy_eval_count, g->lazy_eval_count);
   add_count(&b->split_count, g->split_count);
@@ -221,9 +288,29 @@ bool merge_host_result(SearchBlock* b, int host, const MergeMessage* g, int byte
   return true;
 }
 
+// host leaves split block b without a result that counts: the node misses
+// its move (unless the node is stopped, when no result of it counts).
+static void take_host_off(SearchBlock* b, int host) {
+  platform_lock(&b->lock);
+  if (is_worker_host(b, host)) {
+    remove_worker_host(b, host);
+    if (!b->stopped && !abort_search) b->lost_host_moves++;
+  }
+  platform_unlock(&b->lock);
+}
+
 SearchBlock* take_host_result(int host, const MergeMessage* g, int bytes) {
   if (host < 0 || host >= MAX_HOSTS || bytes < MERGE_FIXED_BYTES) return nullptr;
   platform_lock(&split_lock);
+  if (host_owed[host]) {
+    // The late answer of a process taken off its split: nothing of it
+    // counts, and the process is free for work again.
+    host_owed[host] = false;
+    append_idle_host(host);
+    platform_unlock(&split_lock);
+    print_log("cluster: MERGE from %d dropped: it came after the process was taken off\n", host);
+    return nullptr;
+  }
   const bool named = host_block[host] != 0 && host_block[host] == get_u64(g->block_address);
   platform_unlock(&split_lock);
   SearchBlock* b = named ? find_split_block(g->block_address) : nullptr;
@@ -231,23 +318,86 @@ SearchBlock* take_host_result(int host, const MergeMessage* g, int bytes) {
     print_log("cluster: MERGE from %d dropped: it names no block the process works on\n", host);
     return nullptr;
   }
-  return merge_host_result(b, host, g, bytes) ? b : nullptr;
+  if (merge_host_result(b, host, g, bytes)) return b;
+  // This was the answer to its SPLIT, and it cannot be taken: waiting for
+  // another would be waiting for ever. The process waits for work again
+  // (it may have been taken off meanwhile, but this answer is the one it
+  // owed).
+  platform_lock(&split_lock);
+  take_host_off(b, host);
+  host_block[host] = 0;
+  host_owed[host] = false;
+  append_idle_host(host);
+  platform_unlock(&split_lock);
+  return nullptr;
+}
+
+void give_up_on_hosts(SearchBlock* b) {
+  platform_lock(&split_lock);
+  platform_lock(&b->lock);
+  for (int i = 0; i < b->worker_host_count && i < MAX_HOSTS; i++) {
+    const int host = b->worker_hosts[i];
+    print_log("cluster: process %d did not answer in time after a stop: taken off its split\n", host);
+    host_block[host] = 0;
+    host_owed[host] = true;
+  }
+  b->worker_host_count = 0;
+  if (!b->stopped && !abort_search) b->lost_host_moves++;
+  platform_unlock(&b->lock);
+  platform_unlock(&split_lock);
+}
+
+void give_up_on_all_hosts() {
+  platform_lock(&split_lock);
+  for (int t = 0; t < MAX_THREADS; t++) {
+    ThreadRecord* record = thread_records[t];
+    if (!record) continue;
+    for (SearchBlock& b : record->blocks) {
+      platform_lock(&b.lock);
+      for (int i = 0; i < b.worker_host_count && i < MAX_HOSTS; i++) {
+        const int host = b.worker_hosts[i];
+        print_log("cluster: process %d did not answer in time after the stop: taken off its split\n", host);
+        host_block[host] = 0;
+        host_owed[host] = true;
+      }
+      b.worker_host_count = 0;
+      platform_unlock(&b.lock);
+    }
+  }
+  platform_unlock(&split_lock);
+}
+
+int search_stop_seen_ms() {
+  platform_lock(&split_lock);
+  if (!search_stop_seen) {
+    search_stop_seen = true;
+    search_stop_ms = get_time_ms();
+  }
+  const int ms = search_stop_ms;
+  platform_unlock(&split_lock);
+  return ms;
 }
 
 void hand_next_move(SearchBlock* b, int host) {
   // Thread 0 evaluates for the block of another thread in its own tables;
-  // split_lock keeps the block's owner from changing meanwhile.
+  // split_lock keeps the block's owner from changing meanwhile, and keeps
+  // the waiting thread from taking the process off in the middle.
   platform_lock(&split_lock);
-  if (fill_split_message_on(b, &split_messages[host], 0)) {
+  if (host_owed[host]) {
+    // Taken off between its answer and now: that answer was the one owed.
+    host_owed[host] = false;
+    append_idle_host(host);
+    platform_unlock(&split_lock);
+    return;
+  }
+  if (split_buffer_free(host) && fill_split_message_on(b, &split_messages[host], 0)) {
     send_split_message(host);
     platform_unlock(&split_lock);
     return;
   }
-  platform_unlock(&split_lock);
   platform_lock(&b->lock);
   remove_worker_host(b, host);
   platform_unlock(&b->lock);
-  platform_lock(&split_lock);
   host_block[host] = 0;
   append_idle_host(host);
   platform_unlock(&split_lock);

@@ -7,6 +7,7 @@
 #include "driver/startup.h"
 #include "platform/output.h"
 #include "platform/platform.h"
+#include "search/cluster.h"
 #include "search/threads.h"
 #include "search/time_control.h"
 
@@ -30,12 +31,10 @@ bool move_time_is_up(int elapsed_ms) {
   return root_fail_low == 0 && elapsed_ms >= time_control.target_time;
 }
 
-void check_input(SearchBlock* b) {
-  const int elapsed = ms_since(search_start_ms);
-  if (elapsed > 0) poll_interval_nodes = poll_interval_for(b->nodes, elapsed, thread_count);
-
-  // Each waiting line runs exactly as at the top level (an over-long line
-  // is refused whole, missing arguments are reported by their command).
+// Every waiting line runs exactly as at the top level (an over-long line
+// is refused whole, missing arguments are reported by their command); a
+// line that asks to stop sets abort_search. False when it did.
+static bool run_waiting_lines() {
   while (platform_input_waiting()) {
     if (!read_input_line(poll_line)) {
       // Nothing more comes: a search without a time limit (pondering,
@@ -46,8 +45,29 @@ void check_input(SearchBlock* b) {
     }
     if (!run_command_text(poll_line, "the input line")) {
       abort_search = 1;
-      return;
+      return false;
     }
   }
+  return true;
+}
+
+void check_input(SearchBlock* b) {
+  const int elapsed = ms_since(search_start_ms);
+  if (elapsed > 0) poll_interval_nodes = poll_interval_for(b->nodes, elapsed, thread_count);
+  if (!run_waiting_lines()) return;
   if (move_time_is_up(elapsed)) abort_search = 1;
+}
+
+void watch_while_waiting() {
+  if (search_running == SEARCH_NONE) return;
+  static int last_watch_ms = 0;
+  const int now = get_time_ms();
+  if (now == last_watch_ms) return;
+  last_watch_ms = now;
+  // The node count that sets the polling interval belongs to a block that
+  // other threads may be merging into now: the interval stays as it is.
+  if (!abort_search && run_waiting_lines() && move_time_is_up(ms_since(search_start_ms))) {
+    abort_search = 1;
+  }
+  if (abort_search) broadcast_quit();
 }

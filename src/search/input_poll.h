@@ -1,6 +1,7 @@
 // input_poll.h - what the search does every so many nodes on thread 0 of
 // process 0: adapt the polling interval to the search's speed, run the
-// waiting input lines nested inside the search, and apply the clock.
+// waiting input lines nested inside the search, and apply the clock; the
+// same while it waits.
 #pragma once
 
 #include <cstdint>
@@ -22,3 +23,9 @@ void check_input(SearchBlock* b);
 // The clock part of check_input: true when a search that has run
 // elapsed_ms must stop.
 bool move_time_is_up(int elapsed_ms);
+
+// Thread 0 of process 0 while it waits inside a search (for work, for its
+// root block, for the answers of worker processes): the input lines and
+// the clock as between nodes, at most once a millisecond; a stop is sent
+// on to the other processes at once.
+void watch_while_waiting();

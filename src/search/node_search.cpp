@@ -41,7 +41,8 @@ enum Step {
   RESUME_STATE,    // the node goes on in its search_state
   NEXT_MOVE,       // the move loop takes its next move
   LEAVE_NODE,      // the move loop is over: store and return
-  LEAVE_NO_STORE,  // a worker copy's split point ran out: return unstored
+  LEAVE_NO_STORE,  // a worker copy's split point ran out, or a split node
+                   // lacks a worker process's move: return unstored
   NODE_RETURN      // the node at the current ply is finished
 };
 
@@ -440,7 +441,10 @@ bool singular_test_applies(const PlyRecord* r) {
 }
 
 SearchBlock* run_nodes(SearchBlock* b, NodeEntry entry) {
-  Step step = entry == ENTRY_NEW_NODE ? ENTER_NODE : entry == ENTRY_RESUME ? RESUME_STATE : LEAVE_NODE;
+  Step step = entry == ENTRY_NEW_NODE      ? ENTER_NODE
+              : entry == ENTRY_RESUME      ? RESUME_STATE
+              : entry == ENTRY_AFTER_MOVES ? LEAVE_NODE
+                                           : LEAVE_NO_STORE;
   for (;;) {
     switch (step) {
       case ENTER_NODE:

@@ -22,8 +22,9 @@ void search_nodes(SearchBlock* b, bool enter);
 // Where run_nodes takes up a block: a new node at its current ply, the node
 // there resumed in its search_state, or the node there after its move loop
 // (a split block adopted by the last of its workers: its result is stored
-// and the node goes on by its state).
-enum NodeEntry { ENTRY_NEW_NODE, ENTRY_RESUME, ENTRY_AFTER_MOVES };
+// and the node goes on by its state; not stored when a worker process's
+// move was lost).
+enum NodeEntry { ENTRY_NEW_NODE, ENTRY_RESUME, ENTRY_AFTER_MOVES, ENTRY_AFTER_MOVES_UNSTORED };
 // search_nodes from any entry. The thread may end on another block than it
 // started on (a node that became a split point goes on in the thread's own
 // worker copy): the block it ended on is returned.

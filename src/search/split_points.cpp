@@ -4,6 +4,7 @@
 
 #include "search/split_points.h"
 
+#include "platform/output.h"
 #include "platform/platform.h"
 #include "search/cluster.h"
 #include "search/picker.h"
@@ -31,6 +32,12 @@ void add_counters(SearchBlock* into, const SearchBlock* from) {
 void hand_moves_to_hosts(SearchBlock* b) {
   while (!idle_hosts_empty() && b->worker_host_count < MAX_SPLIT_HOSTS) {
     const int h = first_idle_host();
+    if (!split_buffer_free(h)) {
+      // Its last SPLIT is still on the way: it waits its turn again.
+      remove_first_idle_host();
+      append_idle_host(h);
+      return;
+    }
     if (!fill_split_message(b, &split_messages[h])) return;
     platform_lock(&b->lock);
     b->worker_hosts[b->worker_host_count++] = h;
@@ -68,6 +75,7 @@ void take_up_work(SearchBlock* b, SearchBlock* parent, int thread, int split_ply
   b->in_use = true;
   b->thread_index = thread;
   b->worker_host_count = 0;
+  b->lost_host_moves = 0;
   b->worker_count = 0;
   for (SearchBlock*& w : b->workers) w = nullptr;
   clear_counters(b);
@@ -248,6 +256,41 @@ void merge_worker_into_split(SearchBlock* w) {
   b->worker_count--;
 }
 
+// The last thread of split block b waits for the processes still on it.
+// It waits as long as the node goes on (the clock or a command stops a
+// search that must end: thread 0 watches them meanwhile), but once the
+// node is stopped, not longer than a process needs to see the stop; once
+// the whole search is stopped, not longer than that from the first wait
+// that saw it.
+static void wait_for_hosts(ThreadRecord* record, SearchBlock* b) {
+  int stop_from_ms = 0;
+  bool stop_seen = false;
+  bool whole_search = false;
+  for (;;) {
+    platform_lock(&b->lock);
+    const int hosts = b->worker_host_count;
+    platform_unlock(&b->lock);
+    if (hosts == 0) return;
+    // Thread 0 receives the answers here; any other thread spins, so that
+    // the node goes on the moment the last one has come.
+    wait_for_work(record);
+    if (!stop_seen) {
+      whole_search = abort_search != 0;
+      if (!whole_search && !b->stopped && !stop_is_inherited(b)) continue;
+      stop_seen = true;
+      stop_from_ms = whole_search ? search_stop_seen_ms() : get_time_ms();
+    }
+    if (ms_since(stop_from_ms) >= HOST_ANSWER_AFTER_STOP_MS) {
+      if (whole_search) {
+        give_up_on_all_hosts();
+      } else {
+        give_up_on_hosts(b);
+      }
+      return;
+    }
+  }
+}
+
 bool stop_is_inherited(const SearchBlock* b) {
   if (abort_search) return true;
   for (const SearchBlock* p = b->parent; p; p = p->parent) {
@@ -276,15 +319,7 @@ SearchBlock* leave_split_point(ThreadRecord* record, SearchBlock* w) {
   }
   // Only processes still work on it: the last thread holds the split until
   // their last MERGE has come in (thread 0 receives them while it waits).
-  if (hosts_left != 0) {
-    for (;;) {
-      platform_lock(&b->lock);
-      const int hosts = b->worker_host_count;
-      platform_unlock(&b->lock);
-      if (hosts == 0) break;
-      wait_for_work(record);
-    }
-  }
+  if (hosts_left != 0) wait_for_hosts(record, b);
 
   // The last one out adopts the split block. A stop that came from above
   // (an ancestor split that failed high, or the end of the search) stays;

@@ -165,6 +165,7 @@ void order_by_quiescence(SearchBlock* b) {
 // The single place where the root position leaves for the other processes.
 void send_root_message(const InitMessage* message) {
   if (mpi_size <= 1) return;
+  rearm_broadcast_quit();
   for (int rank = 1; rank < mpi_size; rank++) {
     platform_lock(&mpi_lock);
     MPI_Send(const_cast<InitMessage*>(message), 1, init_message_type, rank, INIT, MPI_COMM_WORLD);

@@ -67,7 +67,14 @@ static bool finish_block(ThreadRecord* record, SearchBlock* b) {
   while (b->parent) {
     SearchBlock* split = leave_split_point(record, b);
     if (!split) return false;
-    b = split->stopped || abort_search ? split : run_nodes(split, ENTRY_AFTER_MOVES);
+    // The thread owns the split block alone now.
+    const bool lost = split->lost_host_moves != 0;
+    split->lost_host_moves = 0;
+    if (split->stopped || abort_search) {
+      b = split;
+    } else {
+      b = run_nodes(split, lost ? ENTRY_AFTER_MOVES_UNSTORED : ENTRY_AFTER_MOVES);
+    }
   }
   if (record == thread_records[0]) return true;
   hand_root_block_to_main(record, b);
@@ -75,26 +82,32 @@ static bool finish_block(ThreadRecord* record, SearchBlock* b) {
 }
 
 void wait_for_work(ThreadRecord* record) {
-  if (record == thread_records[0] && mpi_size != 1) {
-    serve_cluster_messages(record);
+  const int slot = slot_of(record);
+  // Thread 0 of process 0 is the one that watches the input and the clock.
+  // Whatever it waits for (work, its root block handed back, the answers of
+  // worker processes), it goes on doing so, or a search whose other threads
+  // or processes are slow to finish would overrun the move's time and not
+  // hear "?" or "quit".
+  const bool watches = slot == 0 && mpi_rank == 0;
+  if (slot == 0 && mpi_size != 1) {
+    if (!watches) {
+      serve_cluster_messages(record);
+      return;
+    }
+    do {
+      serve_cluster_messages(record);
+      watch_while_waiting();
+    } while (record->state == THREAD_READY);
     return;
   }
   // Busy: a ready thread must start on a split point at once. Now and then
   // it lets another thread have the processor: when there are more threads
   // than processors, a spinning thread would otherwise hold up the very
   // thread whose split it waits for.
-  const int slot = slot_of(record);
-  // Thread 0 of process 0 is the one that watches the clock. While it waits
-  // for its root block it goes on doing so, or a search whose other threads
-  // are slow to finish (on a loaded machine) would overrun the move's time.
-  const bool watches_clock = slot == 0 && mpi_rank == 0 && search_running != SEARCH_NONE;
   for (unsigned spins = 1; record->state == THREAD_READY && !is_released(slot); spins++) {
     if (spins % 256 != 0) continue;
     platform_yield();
-    if (watches_clock && !abort_search && move_time_is_up(ms_since(search_start_ms))) {
-      abort_search = 1;
-      broadcast_quit();
-    }
+    if (watches) watch_while_waiting();
   }
 }
 

@@ -36,7 +36,8 @@ void run_search_loop(ThreadRecord* record);
 // run_search_loop on thread record 0.
 void search_on_main_thread();
 // One wait of a thread with nothing to search: thread 0 of a run of
-// several processes serves cluster messages, any other spins while ready.
+// several processes serves cluster messages, any other spins while ready;
+// thread 0 of process 0 watches the input and the clock meanwhile.
 void wait_for_work(ThreadRecord* record);
 
 // Starts or ends worker threads until thread_count is n (held to 1 ..

@@ -1,0 +1,341 @@
+// lagging_peer.cpp - a process of an MPI run beside the engine that takes
+// the engine's work and then lags behind: it never answers (silent), it
+// answers only after a delay whatever it is told meanwhile (slow), or it
+// answers at once with a MERGE the engine must refuse (refusing). Started
+// by mpiexec in either place:
+//   mpiexec -n 1 kelvaro : -n 1 lagging_peer MODE   the peer is a worker
+//       process of the engine, whose input the test drives
+//   mpiexec -n 1 lagging_peer MODE : -n 1 kelvaro   the peer is process 0:
+//       it hands the engine a SPLIT, takes a SPLIT of the engine's own,
+//       stops the engine and checks that the engine answers within a bound
+// It prints "peer: all checks passed" at the end, or "peer FAIL: ...".
+//
+// usage: lagging_peer silent|slow|refusing [DELAY_MS]
+#include <mpi.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "board/attacks.h"
+#include "board/notation.h"
+#include "board/position.h"
+#include "eval/pcsq.h"
+#include "search/cluster.h"
+
+namespace {
+
+enum Mode { SILENT, SLOW, REFUSING };
+
+Mode mode = SILENT;
+int delay_ms = 12000;
+int engine = 0;
+int failures = 0;
+
+// How long the engine may take to answer its owner once stopped, however
+// its own worker process behaves: a guard against a hang, far above what
+// the engine needs even on a loaded machine.
+const int ANSWER_AFTER_STOP_GUARD_MS = 6000;
+
+long long now_ms() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+void fail(const std::string& what) {
+  printf("peer FAIL: %s\n", what.c_str());
+  fflush(stdout);
+  failures++;
+}
+
+void send(int tag, const void* data, int bytes) {
+  MPI_Send(const_cast<void*>(data), bytes, MPI_BYTE, engine, tag, MPI_COMM_WORLD);
+}
+
+struct Arrival {
+  int tag = -1;
+  int bytes = 0;
+  std::vector<char> data;
+};
+
+// The next message from the engine, if one waits.
+bool poll_message(Arrival* a) {
+  int waiting = 0;
+  MPI_Status status;
+  MPI_Iprobe(engine, MPI_ANY_TAG, MPI_COMM_WORLD, &waiting, &status);
+  if (!waiting) return false;
+  MPI_Get_count(&status, MPI_BYTE, &a->bytes);
+  a->tag = status.MPI_TAG;
+  a->data.assign((size_t)a->bytes + sizeof(MergeMessage), 0);
+  MPI_Recv(a->data.data(), a->bytes, MPI_BYTE, engine, a->tag, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
+  return true;
+}
+
+// The peer as a worker process: its requests for work and its answers.
+struct Work {
+  bool asked = false;
+  int splits = 0;
+  Move previous_move = 0;
+  // Slow answers not sent yet, each with the time it is due.
+  std::vector<std::pair<long long, MergeMessage>> due;
+  std::vector<int> due_bytes;
+};
+
+void ask(Work* w) {
+  if (w->asked) return;
+  send(HELP, nullptr, 0);
+  w->asked = true;
+}
+
+// A MERGE the engine must refuse, of three kinds in turn: a move of an
+// earlier node, a score past mate, a PV longer than the bytes sent.
+int refused_answer(Work* w, const SplitMessage& m, MergeMessage* g) {
+  const int p = m.path_length - 1;
+  const Move move = (Move)m.path[p];
+  g->move = (int32_t)move;
+  g->score = 0;
+  g->pv_end = p;
+  int bytes = MERGE_FIXED_BYTES + 4 * p;
+  switch (w->splits % 3) {
+    case 0:
+      g->move = w->previous_move && w->previous_move != move ? (int32_t)w->previous_move : 0x00001234;
+      break;
+    case 1:
+      g->score = 30000;
+      break;
+    default:
+      g->pv_end = p + 5 < MAX_PLY ? p + 5 : MAX_PLY;
+      break;
+  }
+  return bytes;
+}
+
+// Takes one message for the worker side; true on ABORT.
+bool work_on(Work* w, const Arrival& a) {
+  switch (a.tag) {
+    case INIT:
+      ask(w);
+      return false;
+    case CANCEL:
+      // As an idle engine would, it asks again.
+      w->asked = false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      ask(w);
+      return false;
+    case ABORT:
+      return true;
+    case SPLIT:
+      break;
+    default:
+      return false;
+  }
+  SplitMessage m;
+  memset(&m, 0, sizeof m);
+  memcpy(&m, a.data.data(), a.bytes < (int)sizeof m ? (size_t)a.bytes : sizeof m);
+  if (m.path_length < 1 || m.path_length >= MAX_PLY) {
+    fail("the engine sent a SPLIT without a sound path");
+    return false;
+  }
+  MergeMessage g;
+  memset(&g, 0, sizeof g);
+  g.block_address[0] = m.block_address[0];
+  g.block_address[1] = m.block_address[1];
+  g.nodes[0] = 1;
+  const int p = m.path_length - 1;
+  if (mode == REFUSING) {
+    const int bytes = refused_answer(w, m, &g);
+    send(MERGE, &g, bytes);
+  } else if (mode == SLOW) {
+    // The move failed low: the split node's alpha, without a PV.
+    g.move = m.path[p];
+    g.score = -m.beta;
+    g.pv_end = p;
+    w->due.push_back({now_ms() + delay_ms, g});
+    w->due_bytes.push_back(MERGE_FIXED_BYTES + 4 * p);
+  }
+  w->previous_move = (Move)m.path[p];
+  w->splits++;
+  return false;
+}
+
+void send_due_answers(Work* w, bool all) {
+  for (size_t i = 0; i < w->due.size();) {
+    if (!all && w->due[i].first > now_ms()) {
+      i++;
+      continue;
+    }
+    send(MERGE, &w->due[i].second, w->due_bytes[i]);
+    w->due.erase(w->due.begin() + (long)i);
+    w->due_bytes.erase(w->due_bytes.begin() + (long)i);
+  }
+}
+
+// The engine is process 0: the peer works for it, lagging, until ABORT.
+void as_worker() {
+  Work w;
+  for (;;) {
+    Arrival a;
+    if (poll_message(&a)) {
+      if (work_on(&w, a)) break;
+      continue;
+    }
+    send_due_answers(&w, false);
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  printf("peer: %d SPLITs taken\n", w.splits);
+}
+
+// The peer's positions, freed at its end.
+std::vector<SearchBlock*> blocks;
+
+Move move_of(SearchBlock* b, const char* text) {
+  Move m = 0;
+  coord_to_move(&m, text);
+  if (!complete_user_move(b, &m)) fail(std::string("the peer's own move is not legal: ") + text);
+  return m;
+}
+
+const char* START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+// The engine is a worker process: the peer, as process 0, gives it a deep
+// SPLIT, asks for work itself so that the engine shares its nodes with it,
+// lags on what it gets, and stops the engine: the engine's answer must come
+// within the guard.
+void as_process_zero() {
+  Work w;
+  Arrival a;
+  long long waited_from = now_ms();
+  while (!(poll_message(&a) && a.tag == HELP)) {
+    if (now_ms() - waited_from > 60000) {
+      fail("the idle engine asked for no work");
+      return;
+    }
+  }
+  SearchBlock* root = new SearchBlock();
+  blocks.push_back(root);
+  init_search_block(root);
+  set_fen(root, START);
+  InitMessage init;
+  memset(&init, 0, sizeof init);
+  snprintf(init.fen, sizeof init.fen, "%s", START);
+  for (const char* text : {"e2e4", "e7e5"}) {
+    init.moves[init.count++] = (int)move_of(root, text);
+    make_move(root, (Move)init.moves[init.count - 1]);
+  }
+  MPI_Send(&init, 1, init_message_type, engine, INIT, MPI_COMM_WORLD);
+
+  // Far deeper than the run lasts: only the stop ends its search.
+  SplitMessage split;
+  memset(&split, 0, sizeof split);
+  split.block_address[0] = 0x5EED0000u;
+  split.block_address[1] = 0x7F;
+  split.depth = 20 * 4;
+  split.alpha = -60;
+  split.beta = 60;
+  split.node_type = 0;
+  split.search_state = 1;
+  split.path_length = 1;
+  split.path[0] = (int32_t)move_of(root, "g1f3");
+  send(SPLIT, &split, SPLIT_FIXED_BYTES + 4 * split.path_length);
+  ask(&w);
+
+  long long first_split_ms = 0, stop_ms = 0;
+  waited_from = now_ms();
+  for (;;) {
+    const long long now = now_ms();
+    if (!first_split_ms && now - waited_from > 60000) {
+      fail("the engine shared none of its nodes");
+      break;
+    }
+    if (first_split_ms && !stop_ms && now - first_split_ms >= 1000) {
+      send(QUIT, nullptr, 0);
+      stop_ms = now;
+    }
+    if (stop_ms && now - stop_ms > ANSWER_AFTER_STOP_GUARD_MS) {
+      fail("no answer " + std::to_string(ANSWER_AFTER_STOP_GUARD_MS) + " ms after the stop");
+      break;
+    }
+    if (!poll_message(&a)) {
+      if (!stop_ms) send_due_answers(&w, false);
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+      continue;
+    }
+    if (a.tag == MERGE) {
+      MergeMessage g;
+      memset(&g, 0, sizeof g);
+      memcpy(&g, a.data.data(), a.bytes < (int)sizeof g ? (size_t)a.bytes : sizeof g);
+      if (g.block_address[0] != split.block_address[0] || g.block_address[1] != split.block_address[1]) {
+        fail("a MERGE for another block");
+        continue;
+      }
+      if (!stop_ms) {
+        fail("the engine answered before it was stopped");
+      } else {
+        printf("peer: the engine answered %lld ms after the stop\n", now_ms() - stop_ms);
+      }
+      break;
+    }
+    // A stopped engine gives no more work; before the stop, its SPLITs
+    // are taken and lagged on.
+    if (a.tag == SPLIT && !first_split_ms) first_split_ms = now_ms();
+    if (a.tag == INIT || a.tag == CANCEL) continue;
+    if (!stop_ms) work_on(&w, a);
+  }
+  // The slow answers still come, late: the engine drops them and goes on
+  // serving.
+  send_due_answers(&w, true);
+  send(PING, nullptr, 0);
+  waited_from = now_ms();
+  for (;;) {
+    if (poll_message(&a) && a.tag == PONG) break;
+    if (now_ms() - waited_from > 20000) {
+      fail("no PONG after the late answers");
+      break;
+    }
+  }
+  send(ABORT, nullptr, 0);
+  printf("peer: %d SPLITs taken\n", w.splits);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  start_mpi_process(&argc, &argv);
+  create_init_message_type();
+  init_attack_tables();
+  init_pcsq();
+  engine = 1 - mpi_rank;
+  const std::string name = argc > 1 ? argv[1] : "";
+  if (name == "silent") {
+    mode = SILENT;
+  } else if (name == "slow") {
+    mode = SLOW;
+  } else if (name == "refusing") {
+    mode = REFUSING;
+  } else {
+    fail("usage: lagging_peer silent|slow|refusing [DELAY_MS]");
+  }
+  if (argc > 2) delay_ms = atoi(argv[2]);
+  if (failures) {
+  } else if (mpi_size != 2) {
+    fail("the run must hold the peer and the engine alone");
+  } else if (mpi_rank == 0) {
+    as_process_zero();
+  } else {
+    as_worker();
+  }
+  if (failures == 0) printf("peer: all checks passed\n");
+  fflush(stdout);
+  for (SearchBlock* b : blocks) {
+    destroy_search_block(b);
+    delete b;
+  }
+  // As the engine ends: the messages still coming are received first.
+  finalize_mpi();
+  return failures == 0 ? 0 : 1;
+}
