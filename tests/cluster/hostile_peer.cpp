@@ -17,8 +17,6 @@
 //   mpiexec -n 1 hostile_peer forward : -n 1 kelvaro   (the engine hands the
 //       peer a move of its own; the QUIT that stops the engine reaches the
 //       peer too)
-#include <mpi.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -26,46 +24,18 @@
 #include <string>
 #include <vector>
 
-#include "board/attacks.h"
-#include "board/notation.h"
-#include "board/position.h"
-#include "eval/pcsq.h"
-#include "search/cluster.h"
+#include "peer_link.h"
 
 namespace {
 
-int engine = 0;
-int failures = 0;
-
-struct Arrival {
-  int tag = -1;
-  int bytes = 0;
-  std::vector<char> data;
-};
-
-void fail(const char* what) {
-  printf("peer FAIL: %s\n", what);
-  fflush(stdout);
-  failures++;
-}
-
-void send(int tag, const void* data, int bytes) {
-  MPI_Send(const_cast<void*>(data), bytes, MPI_BYTE, engine, tag, MPI_COMM_WORLD);
-}
+using namespace peer;
 
 // The next message from the engine within the time allowed; HELP (which
 // the engine sends when it is idle) is noted and skipped unless wanted.
 bool next_message(Arrival* a, bool skip_help, int* helps, int timeout_ms = 20000) {
   const auto start = std::chrono::steady_clock::now();
   for (;;) {
-    int waiting = 0;
-    MPI_Status status;
-    MPI_Iprobe(engine, MPI_ANY_TAG, MPI_COMM_WORLD, &waiting, &status);
-    if (waiting) {
-      MPI_Get_count(&status, MPI_BYTE, &a->bytes);
-      a->tag = status.MPI_TAG;
-      a->data.assign((size_t)a->bytes + 1, 0);
-      MPI_Recv(a->data.data(), a->bytes, MPI_BYTE, engine, a->tag, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
+    if (poll_message(a)) {
       if (a->tag == HELP && skip_help) {
         if (helps) ++*helps;
         continue;
@@ -92,26 +62,6 @@ void expect_pong(const char* after) {
     failures++;
   }
 }
-
-// The peer's positions, freed at its end.
-std::vector<SearchBlock*> blocks;
-
-SearchBlock* new_block(const char* fen) {
-  SearchBlock* b = new SearchBlock();
-  blocks.push_back(b);
-  init_search_block(b);
-  set_fen(b, fen);
-  return b;
-}
-
-Move move_of(SearchBlock* b, const char* text) {
-  Move m = 0;
-  coord_to_move(&m, text);
-  if (!complete_user_move(b, &m)) fail("a move of the peer's own is not legal");
-  return m;
-}
-
-const char* START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 InitMessage good_init(SearchBlock* b) {
   InitMessage m;
@@ -519,11 +469,7 @@ void quit_passed_on() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  start_mpi_process(&argc, &argv);
-  create_init_message_type();
-  init_attack_tables();
-  init_pcsq();
-  engine = 1 - mpi_rank;
+  start_peer(&argc, &argv);
   if (mpi_size != 2) {
     fail("the run must hold the peer and the engine alone");
   } else if (mpi_rank == 0 && argc > 1) {
@@ -542,13 +488,5 @@ int main(int argc, char** argv) {
   } else {
     as_worker();
   }
-  if (failures == 0) printf("peer: all checks passed\n");
-  fflush(stdout);
-  for (SearchBlock* b : blocks) {
-    destroy_search_block(b);
-    delete b;
-  }
-  // As the engine ends: the messages still coming are received first.
-  finalize_mpi();
-  return failures == 0 ? 0 : 1;
+  return end_peer();
 }

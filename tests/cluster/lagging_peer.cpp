@@ -11,8 +11,6 @@
 // It prints "peer: all checks passed" at the end, or "peer FAIL: ...".
 //
 // usage: lagging_peer silent|slow|refusing [DELAY_MS]
-#include <mpi.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -21,20 +19,16 @@
 #include <thread>
 #include <vector>
 
-#include "board/attacks.h"
-#include "board/notation.h"
-#include "board/position.h"
-#include "eval/pcsq.h"
-#include "search/cluster.h"
+#include "peer_link.h"
 
 namespace {
+
+using namespace peer;
 
 enum Mode { SILENT, SLOW, REFUSING };
 
 Mode mode = SILENT;
 int delay_ms = 12000;
-int engine = 0;
-int failures = 0;
 
 // How long the engine may take to answer its owner once stopped, however
 // its own worker process behaves: a guard against a hang, far above what
@@ -45,35 +39,6 @@ long long now_ms() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
-}
-
-void fail(const std::string& what) {
-  printf("peer FAIL: %s\n", what.c_str());
-  fflush(stdout);
-  failures++;
-}
-
-void send(int tag, const void* data, int bytes) {
-  MPI_Send(const_cast<void*>(data), bytes, MPI_BYTE, engine, tag, MPI_COMM_WORLD);
-}
-
-struct Arrival {
-  int tag = -1;
-  int bytes = 0;
-  std::vector<char> data;
-};
-
-// The next message from the engine, if one waits.
-bool poll_message(Arrival* a) {
-  int waiting = 0;
-  MPI_Status status;
-  MPI_Iprobe(engine, MPI_ANY_TAG, MPI_COMM_WORLD, &waiting, &status);
-  if (!waiting) return false;
-  MPI_Get_count(&status, MPI_BYTE, &a->bytes);
-  a->tag = status.MPI_TAG;
-  a->data.assign((size_t)a->bytes + sizeof(MergeMessage), 0);
-  MPI_Recv(a->data.data(), a->bytes, MPI_BYTE, engine, a->tag, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
-  return true;
 }
 
 // The peer as a worker process: its requests for work and its answers.
@@ -190,18 +155,6 @@ void as_worker() {
   printf("peer: %d SPLITs taken\n", w.splits);
 }
 
-// The peer's positions, freed at its end.
-std::vector<SearchBlock*> blocks;
-
-Move move_of(SearchBlock* b, const char* text) {
-  Move m = 0;
-  coord_to_move(&m, text);
-  if (!complete_user_move(b, &m)) fail(std::string("the peer's own move is not legal: ") + text);
-  return m;
-}
-
-const char* START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-
 // The engine is a worker process: the peer, as process 0, gives it a deep
 // SPLIT, asks for work itself so that the engine shares its nodes with it,
 // lags on what it gets, and stops the engine: the engine's answer must come
@@ -216,10 +169,7 @@ void as_process_zero() {
       return;
     }
   }
-  SearchBlock* root = new SearchBlock();
-  blocks.push_back(root);
-  init_search_block(root);
-  set_fen(root, START);
+  SearchBlock* root = new_block(START);
   InitMessage init;
   memset(&init, 0, sizeof init);
   snprintf(init.fen, sizeof init.fen, "%s", START);
@@ -305,11 +255,7 @@ void as_process_zero() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  start_mpi_process(&argc, &argv);
-  create_init_message_type();
-  init_attack_tables();
-  init_pcsq();
-  engine = 1 - mpi_rank;
+  start_peer(&argc, &argv);
   const std::string name = argc > 1 ? argv[1] : "";
   if (name == "silent") {
     mode = SILENT;
@@ -329,13 +275,5 @@ int main(int argc, char** argv) {
   } else {
     as_worker();
   }
-  if (failures == 0) printf("peer: all checks passed\n");
-  fflush(stdout);
-  for (SearchBlock* b : blocks) {
-    destroy_search_block(b);
-    delete b;
-  }
-  // As the engine ends: the messages still coming are received first.
-  finalize_mpi();
-  return failures == 0 ? 0 : 1;
+  return end_peer();
 }
