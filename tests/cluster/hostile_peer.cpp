@@ -106,9 +106,7 @@ bool expect_merge(const SplitMessage& m, bool searched, const char* what) {
     failures++;
     return false;
   }
-  MergeMessage g;
-  memset(&g, 0, sizeof g);
-  memcpy(&g, a.data.data(), a.bytes < (int)sizeof g ? (size_t)a.bytes : sizeof g);
+  MergeMessage g = message_as<MergeMessage>(a);
   bool ok = g.block_address[0] == m.block_address[0] && g.block_address[1] == m.block_address[1] &&
             a.bytes == 64 + 4 * g.pv_end;
   if (searched) {
@@ -232,8 +230,7 @@ void as_worker() {
   }
   char junk[400];
   memset(junk, 0x5A, sizeof junk);
-  InitMessage init;
-  memcpy(&init, a.data.data(), sizeof init);
+  InitMessage init = message_as<InitMessage>(a);
   // Messages only process 0 may send, and messages of wrong sizes.
   MPI_Send(&init, 1, init_message_type, engine, INIT, MPI_COMM_WORLD);
   send(RELAX, nullptr, 0);
@@ -261,9 +258,7 @@ void as_worker() {
     }
     if (a.tag == ABORT) break;
     if (a.tag != SPLIT) continue;
-    SplitMessage m;
-    memset(&m, 0, sizeof m);
-    memcpy(&m, a.data.data(), a.bytes < (int)sizeof m ? (size_t)a.bytes : sizeof m);
+    SplitMessage m = message_as<SplitMessage>(a);
     splits++;
     MergeMessage g;
     memset(&g, 0, sizeof g);
@@ -351,19 +346,27 @@ bool holds(const std::vector<int>& tags, int tag) {
   return false;
 }
 
+// The idle engine is given the root after e2e4 e7e5 and a long SPLIT below
+// it (g1f3), written to *s1; once its PONG comes the engine is searching
+// it. False when the engine never asked for work.
+bool start_long_split(SplitMessage* s1) {
+  if (!expect_help()) return false;
+  SearchBlock* a = new_block(START);
+  send_init(init_after(a, {"e2e4", "e7e5"}));
+  *s1 = long_split(a, {"g1f3"});
+  send_split(*s1);
+  expect_pong("a long SPLIT");
+  return true;
+}
+
 // The engine searches s1 (the PONG comes from inside the search, which
 // serves messages as it goes); INIT, RELAX and a second SPLIT sent then
 // wait until a QUIT has stopped it, and are then handled in the order
 // sent: the second SPLIT is legal only in the second root. A flood of
 // RELAX after them overflows nothing: what does not fit is dropped.
 void held_messages() {
-  if (!expect_help()) return;
-  SearchBlock* a = new_block(START);
-  const InitMessage first = init_after(a, {"e2e4", "e7e5"});
-  send_init(first);
-  const SplitMessage s1 = long_split(a, {"g1f3"});
-  send_split(s1);
-  expect_pong("a long SPLIT");
+  SplitMessage s1;
+  if (!start_long_split(&s1)) return;
 
   SearchBlock* b = new_block(START);
   const InitMessage second = init_after(b, {"d2d4", "d7d5"});
@@ -384,12 +387,8 @@ void held_messages() {
 // HELP sent to the engine while it searches a SPLIT is neither answered
 // nor forgotten: CANCEL comes once the search has ended.
 void queued_request() {
-  if (!expect_help()) return;
-  SearchBlock* a = new_block(START);
-  send_init(init_after(a, {"e2e4", "e7e5"}));
-  const SplitMessage s1 = long_split(a, {"g1f3"});
-  send_split(s1);
-  expect_pong("a long SPLIT");
+  SplitMessage s1;
+  if (!start_long_split(&s1)) return;
 
   send(HELP, nullptr, 0);
   if (holds(tags_until_pong("HELP during a SPLIT search"), CANCEL)) {
@@ -417,12 +416,8 @@ void queued_request() {
 // fail-high) sends it one QUIT at most, so two must come back before the
 // PONG. The peer then answers its move as a stopped search would.
 void quit_passed_on() {
-  if (!expect_help()) return;
-  SearchBlock* a = new_block(START);
-  send_init(init_after(a, {"e2e4", "e7e5"}));
-  const SplitMessage s1 = long_split(a, {"g1f3"});
-  send_split(s1);
-  expect_pong("a long SPLIT");
+  SplitMessage s1;
+  if (!start_long_split(&s1)) return;
 
   send(HELP, nullptr, 0);
   Arrival got;
@@ -430,9 +425,7 @@ void quit_passed_on() {
     fail("the engine handed the process queued at it no move");
     return;
   }
-  SplitMessage e1;
-  memset(&e1, 0, sizeof e1);
-  memcpy(&e1, got.data.data(), got.bytes < (int)sizeof e1 ? (size_t)got.bytes : sizeof e1);
+  SplitMessage e1 = message_as<SplitMessage>(got);
   if (e1.path_length < 2 || e1.path[0] != s1.path[0]) fail("the engine's SPLIT does not lie below the peer's");
 
   send(QUIT, nullptr, 0);
@@ -453,9 +446,7 @@ void quit_passed_on() {
       break;
     }
     if (got.tag == CANCEL) continue;
-    MergeMessage r;
-    memset(&r, 0, sizeof r);
-    memcpy(&r, got.data.data(), got.bytes < (int)sizeof r ? (size_t)got.bytes : sizeof r);
+    MergeMessage r = message_as<MergeMessage>(got);
     if (got.tag != MERGE || r.block_address[0] != s1.block_address[0] || r.move != 0) {
       printf("peer FAIL: tag %d (move %d) instead of the MERGE of the stopped SPLIT\n", got.tag, r.move);
       failures++;

@@ -99,9 +99,7 @@ bool work_on(Work* w, const Arrival& a) {
     default:
       return false;
   }
-  SplitMessage m;
-  memset(&m, 0, sizeof m);
-  memcpy(&m, a.data.data(), a.bytes < (int)sizeof m ? (size_t)a.bytes : sizeof m);
+  SplitMessage m = message_as<SplitMessage>(a);
   if (m.path_length < 1 || m.path_length >= MAX_PLY) {
     fail("the engine sent a SPLIT without a sound path");
     return false;
@@ -216,9 +214,7 @@ void as_process_zero() {
       continue;
     }
     if (a.tag == MERGE) {
-      MergeMessage g;
-      memset(&g, 0, sizeof g);
-      memcpy(&g, a.data.data(), a.bytes < (int)sizeof g ? (size_t)a.bytes : sizeof g);
+      MergeMessage g = message_as<MergeMessage>(a);
       if (g.block_address[0] != split.block_address[0] || g.block_address[1] != split.block_address[1]) {
         fail("a MERGE for another block");
         continue;

@@ -8,6 +8,7 @@
 #include <mpi.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,15 @@ inline bool poll_message(Arrival* a) {
   a->data.assign((size_t)a->bytes + sizeof(MergeMessage), 0);
   MPI_Recv(a->data.data(), a->bytes, MPI_BYTE, engine, a->tag, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
   return true;
+}
+
+// What came, as a record of type T: the bytes that came, zeros after them.
+template <class T>
+T message_as(const Arrival& a) {
+  T t;
+  memset(&t, 0, sizeof t);
+  memcpy(&t, a.data.data(), a.bytes < (int)sizeof t ? (size_t)a.bytes : sizeof t);
+  return t;
 }
 
 // The peer's positions, freed at its end.
