@@ -38,6 +38,6 @@ cmake --build build-tsan -j"$jobs"
 # points between processes and threads, so they run here as well.
 (cd build-tsan && UCX_MEM_EVENTS=no UCX_MEM_MMAP_HOOK_MODE=none \
   TSAN_OPTIONS="halt_on_error=1 ${TSAN_OPTIONS:-}" \
-  ctest --no-tests=error --output-on-failure -j"$jobs" -R '^(ThreadPool|SplitPoints|SplitSearch|ClusterProgram)')
+  ctest --no-tests=error --output-on-failure -j"$jobs" -R '^(ThreadPool|SplitPoints|SplitSearch|ClusterOwner|ClusterProgram)')
 
 echo "== All tests passed"

@@ -139,7 +139,11 @@ SearchBlock* try_split(SearchBlock* b) {
     platform_unlock(&split_lock);
     return b;
   }
+  // The processes just handed a move may answer already: thread 0 adds
+  // their counters into b under its lock.
+  platform_lock(&b->lock);
   b->split_count++;
+  platform_unlock(&b->lock);
   attach_worker_block(b, owner);
   const int count = thread_count;
   for (int t = 0; t < count; t++) {
@@ -216,7 +220,10 @@ void stop_split_block_once(SearchBlock* b) {
   if (!b->stopped) {
     stop_split_workers(b);
     b->stopped = 1;
+    // Thread 0 may be adding a worker process's counters into b meanwhile.
+    platform_lock(&b->lock);
     b->bad_split_count++;
+    platform_unlock(&b->lock);
   }
   platform_unlock(&split_lock);
 }

@@ -17,8 +17,10 @@
 //   the idle-host queue, stopping splits, merging, leaving and adopting, and
 //   the hand-over of a root block to thread 0.
 //   A split block's lock guards its move picker and position, its current
-//   record's best score, best move, bound, window and PV, its counters
-//   during a merge, and worker_hosts / worker_host_count.
+//   record's best score, best move, bound, window and PV, worker_hosts /
+//   worker_host_count, and every change to its counters once it is shared
+//   (a merge from a thread or a process, its split count, a bad split):
+//   thread 0 adds a process's counters under that lock alone.
 #pragma once
 
 #include "board/position.h"

@@ -2,13 +2,17 @@
 // answer it refuses, or no answer in time after a stop, takes the process
 // off the split (the node then lacks that move), and a late answer frees
 // the process for work again; counters from outside are bounded before
-// they are added. No MPI runs: nothing is sent to the made-up ranks.
+// they are added, and under the block's lock, as every count of a shared
+// block is. No MPI runs: nothing is sent to the made-up ranks.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 #include "search/cluster.h"
 #include "search/records.h"
+#include "search/split_points.h"
 #include "search_helpers.h"
 
 namespace {
@@ -131,6 +135,33 @@ TEST(ClusterOwner, CountersFromAnotherProcessAreBoundedBeforeTheyAreAdded) {
   EXPECT_LE(shared.b->time_check_at, shared.b->nodes);
   for (int i = 0; i < (1 << 16); i++) merge_host_result(shared.b, 5, &g, MERGE_FIXED_BYTES);
   EXPECT_GT((long long)shared.b->nodes, 0) << "printed as a signed count, it stays positive";
+}
+
+// A worker process's answer and a thread's fail-high reach one split block
+// at once: thread 0 adds the answer's counters while a helper thread stops
+// the split and counts a bad split. Every count of the block changes under
+// its lock, so ThreadSanitizer sees the two ordered. The stop comes first,
+// as in the run that showed the race; the flag between the two threads is
+// relaxed, so that only the block's locks order what they do.
+TEST(ClusterOwner, AnAnswerAndAFailHighAtOnceCountUnderTheBlocksLock) {
+  SharedBlock shared({5});
+  SearchBlock* b = shared.b;
+  b->bad_split_count = 0;
+  MergeMessage g = shared.answer(legal_move(b, "e2e4"), 20);
+  g.bad_split_count = 2;
+  std::atomic<bool> stopped{false};
+  std::thread thread_zero([&] {
+    while (!stopped.load(std::memory_order_relaxed)) {
+    }
+    EXPECT_TRUE(merge_host_result(b, 5, &g, MERGE_FIXED_BYTES));
+  });
+  stop_split_block_once(b);
+  stopped.store(true, std::memory_order_relaxed);
+  thread_zero.join();
+  EXPECT_EQ(b->bad_split_count, 3);
+  // The stopped block took the counters only.
+  EXPECT_EQ(b->cur_ply_rec->best_score, 10);
+  b->stopped = 0;
 }
 
 }  // namespace
