@@ -7,10 +7,16 @@
 # builder's counts and the wall time of each step.
 #
 # usage: bench/book_build_real.sh [pgn folder] [half-moves] [path/to/kelvaro]
-#        (defaults: ../shared/data/pgn beside the repository, 40, build/kelvaro)
+#        (defaults: data/, the repository's shipped games, 40, build/kelvaro)
+# Any folder of PGN files serves; with two files or more, the books of the
+# first two are merged.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-pgn_dir=$(cd "${1:-$here/../shared/data/pgn}" && pwd)
+usage="usage: bench/book_build_real.sh [pgn folder] [half-moves] [path/to/kelvaro]"
+pgn_dir=${1:-$here/data}
+[ -d "$pgn_dir" ] || { echo "no folder $pgn_dir"; echo "$usage"; exit 1; }
+pgn_dir=$(cd "$pgn_dir" && pwd)
+compgen -G "$pgn_dir/*.pgn" >/dev/null || { echo "no .pgn file in $pgn_dir"; echo "$usage"; exit 1; }
 half_moves=${2:-40}
 engine=${3:-$here/build/kelvaro}
 export PATH="$PATH:/usr/games"
@@ -51,4 +57,4 @@ else
   cp "$work/${books[0]}" "$work/book.dat"
 fi
 echo "== book moves of the start position and after 1. e4"
-engine_says "$(printf 'book\ne2e4\nbook')"
+engine_says "$(printf 'book\nforce\ne2e4\nbook')"

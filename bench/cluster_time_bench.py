@@ -161,6 +161,10 @@ def main():
     # The runs start in folders of their own.
     args.engine = os.path.abspath(args.engine)
     args.peer = os.path.abspath(args.peer)
+    if args.what == "peers" and not os.access(args.peer, os.X_OK):
+        # A test program: ./run.sh does not build it.
+        sys.exit("no test peer at %s (build it: cmake --build build --target lagging_peer)"
+                 % args.peer)
     if args.what == "overrun":
         args.positions = args.positions or 12
         overrun(args)

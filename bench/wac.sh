@@ -4,15 +4,16 @@
 # moves (or none of the "am" moves). Prints each miss and the total.
 #
 # usage: bench/wac.sh [seconds per position] [path/to/kelvaro] [epd file]
-#        (defaults: 1, build/kelvaro, ../shared/data/epd/wac.epd)
+#        (defaults: 1, build/kelvaro, tests/data/wac.epd: the 299
+#        positions of the suite that the repository holds)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+usage="usage: bench/wac.sh [seconds per position] [path/to/kelvaro] [epd file]"
 seconds=${1:-1}
 engine=${2:-$here/build/kelvaro}
-epd=${3:-$here/../shared/data/epd/wac.epd}
-[ -f "$epd" ] || epd=/work/shared/data/epd/wac.epd
-[ -x "$engine" ] || { echo "no engine at $engine (build it first)"; exit 1; }
-[ -f "$epd" ] || { echo "no EPD file at $epd"; exit 1; }
+epd=${3:-$here/tests/data/wac.epd}
+[ -x "$engine" ] || { echo "no engine at $engine (build it first: ./run.sh builds build/kelvaro)"; echo "$usage"; exit 1; }
+[ -f "$epd" ] || { echo "no EPD file at $epd"; echo "$usage"; exit 1; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

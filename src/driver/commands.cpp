@@ -277,14 +277,15 @@ static bool append_fen_word(char* fen, size_t size, size_t* used, const char* wo
 
 static CommandOutcome command_setboard(CommandCall* call) {
   const char* fields[6] = {nullptr};
-  for (int i = 0; i < 4; i++) {
-    fields[i] = take_required(call, "setboard");
-    if (!fields[i]) return COMMAND_GO_ON;
-  }
+  // Only a line that ends right after "setboard" lacks its argument; a FEN
+  // cut short there is a FEN all the same, refused below with the field it
+  // lacks, as any text that is no position.
+  if (!(fields[0] = take_required(call, "setboard"))) return COMMAND_GO_ON;
+  int count = 1;
+  while (count < 4 && (fields[count] = take_argument(call)) != nullptr) count++;
   // The counters are taken only when they are numbers; any other word runs
   // as a command.
-  int count = 4;
-  if (starts_with_digit(call->tokens[call->next])) {
+  if (count == 4 && starts_with_digit(call->tokens[call->next])) {
     fields[count++] = take_argument(call);
     if (starts_with_digit(call->tokens[call->next])) fields[count++] = take_argument(call);
   }

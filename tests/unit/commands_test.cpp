@@ -351,7 +351,13 @@ struct RefusedFenCase {
 
 TEST(Setboard, ARefusedTextLeavesThePosition) {
   const std::vector<RefusedFenCase> cases = {
-      {"missing fields", "setboard 8/8/8/8/8/8/8/8 w", "Error (missing argument): setboard\n"},
+      // A FEN that is there but no position is refused as a bad position,
+      // also when it is cut short; only a FEN that is not there is missing.
+      {"missing fields", "setboard 8/8/8/8/8/8/8/8 w",
+       "Error (illegal position: missing or bad castling field): 8/8/8/8/8/8/8/8 w \n"},
+      {"one word", "setboard hello", "Error (illegal position: bad character in board): hello \n"},
+      {"a board alone", "setboard 4k3/8/8/8/8/8/4P3/4K3",
+       "Error (illegal position: missing or bad side to move): 4k3/8/8/8/8/8/4P3/4K3 \n"},
       {"no fields", "setboard", "Error (missing argument): setboard\n"},
       {"does not parse", "setboard %s%n %x %d %p", "Error (illegal position: "},
       {"kings touch", "setboard 8/8/8/8/8/8/k7/K7 w - -", "Error (illegal position: "},
