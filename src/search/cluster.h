@@ -176,8 +176,9 @@ void serve_cluster_messages(ThreadRecord* record);
 void broadcast_quit();
 void rearm_broadcast_quit();
 // Before MPI ends: receives and drops every message that waits until all
-// processes have come here too (or a short time has passed), so that none
-// is left unmatched, and completes the SPLIT sends still kept.
+// processes have come here too, however late one comes, so that none is
+// left unmatched; complete_split_sends then lets go of the SPLIT sends
+// still kept.
 void drain_cluster_messages();
 void complete_split_sends();
 // Seeds rand, which picks the processes asked for work, differently in

@@ -395,37 +395,45 @@ void cancel_help_requests() {
   platform_unlock(&split_lock);
 }
 
-void drain_cluster_messages() {
-  // Every process comes here once it sends no more; until all have come,
-  // what they sent before is received and dropped, and once more after.
-  // A process that never comes is not waited for long.
-  const unsigned SETTLE_LIMIT_US = 2000000;
+namespace {
+
+// Receives and drops every message that waits until all processes have
+// entered a barrier, however long that takes.
+void drop_messages_until_all_come() {
+  // Polled briskly at first; a process held up for longer is waited for
+  // with fewer polls, so the wait costs little processor time.
+  const unsigned BRISK_US = 2000000;
   MPI_Request barrier;
   platform_lock(&mpi_lock);
   MPI_Ibarrier(MPI_COMM_WORLD, &barrier);
   platform_unlock(&mpi_lock);
   Inbound in;
-  for (unsigned waited = 0;; waited += 100) {
+  for (unsigned waited = 0;;) {
     while (receive_next(&in)) {
     }
     int done = 0;
     platform_lock(&mpi_lock);
     MPI_Test(&barrier, &done, MPI_STATUS_IGNORE);
     platform_unlock(&mpi_lock);
-    if (done || waited >= SETTLE_LIMIT_US) {
-      while (receive_next(&in)) {
-      }
-      // With every process here, one more barrier leaves the connections
-      // quiet: MPICH's TCP transport can otherwise hang in MPI_Finalize.
-      if (done) {
-        platform_lock(&mpi_lock);
-        MPI_Barrier(MPI_COMM_WORLD);
-        platform_unlock(&mpi_lock);
-      }
-      return;
-    }
-    platform_sleep_us(100);
+    if (done) return;
+    const unsigned pause = waited < BRISK_US ? 100 : 1000;
+    platform_sleep_us(pause);
+    if (waited < BRISK_US) waited += pause;
   }
+}
+
+}  // namespace
+
+void drain_cluster_messages() {
+  // Every process comes here once it sends no more; until all have come,
+  // what they sent before is received and dropped. A late process is
+  // waited for, however late: MPI_Finalize needs every process of the run
+  // anyway, and over TCP one that comes once the others are inside it
+  // hangs there.
+  drop_messages_until_all_come();
+  // Once more, until all have dropped what came: MPICH's TCP transport can
+  // otherwise hang in MPI_Finalize.
+  drop_messages_until_all_come();
 }
 
 void seed_cluster_random() {

@@ -6,7 +6,8 @@
 // peer also holds the engine in a long SPLIT search and checks what
 // becomes of the messages that reach it meanwhile. Memory that MPI's
 // start-up keeps is no leak of any program of a run, and a run the engine
-// cannot serve ends at start-up.
+// cannot serve ends at start-up, and a worker process held up past the
+// end of the run still lets every process end.
 #include <gtest/gtest.h>
 
 #include <mpi.h>
@@ -126,7 +127,7 @@ TEST(ClusterProgram, AHostilePeerIsIgnoredAndTheEngineKeepsAnswering) {
       EXPECT_TRUE(has(engine.output, "\n9 ")) << engine.output;
       send_to_engine(&engine, "quit\n");
     }
-    EXPECT_EQ(wait_for_exit(&engine, 60000), 0) << engine.output;
+    EXPECT_EQ(wait_for_exit(&engine, 30000), 0) << engine.output;
     EXPECT_TRUE(has(engine.output, "peer: all checks passed")) << engine.output;
     EXPECT_FALSE(has(engine.output, "peer FAIL")) << engine.output;
   }
@@ -206,6 +207,67 @@ TEST(ClusterProgram, WhatReachesAWorkerDuringASplitSearchIsDealtWithWhenItIsStop
     EXPECT_EQ(wait_for_exit(&engine, 120000), 0) << engine.output;
     EXPECT_TRUE(has(engine.output, "peer: all checks passed")) << engine.output;
     EXPECT_FALSE(has(engine.output, "peer FAIL")) << engine.output;
+  }
+}
+
+struct LateWorkerCase {
+  int processes;
+  int held_rank;
+};
+
+// The pid that process `rank` of a run of `processes` printed at start-up,
+// or 0.
+pid_t process_pid(const std::string& output, int rank, int processes) {
+  const std::regex line("Process \\[" + std::to_string(rank) + "/" + std::to_string(processes) +
+                        R"(\] on \S+ : pid (\d+))");
+  std::smatch m;
+  return std::regex_search(output, m, line) ? (pid_t)std::stoi(m[1]) : 0;
+}
+
+TEST(ClusterProgram, AWorkerProcessThatReachesTheEndLateStillLetsEveryProcessEnd) {
+  // Held for seconds after process 0 has said Bye Bye: the run must end
+  // once the worker comes back, however late.
+  const int HELD_MS = 6000;
+  const LateWorkerCase cases[] = {
+      {2, 1},
+      {3, 2},
+  };
+  for (const LateWorkerCase& c : cases) {
+    const int processes = c.processes;
+    SCOPED_TRACE(std::to_string(processes) + " processes");
+    EngineOptions options;
+    options.launcher = {"mpiexec", "-n", std::to_string(processes)};
+    options.ini = "cluster_depth 2\n";
+    EngineSession engine;
+    ASSERT_TRUE(start_engine(&engine, options));
+    send_to_engine(&engine,
+                   "xboard\nprotover 2\n"
+                   "setboard r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R2QKB1R w KQ - 0 8\n"
+                   "st 30\ngo\n");
+    ASSERT_TRUE(wait_for_output(&engine, "\n6 ", 60000)) << engine.output;
+    const pid_t held = process_pid(engine.output, c.held_rank, processes);
+    ASSERT_GT(held, 0) << engine.output;
+    // The worker is held up in the middle of the search and misses the
+    // stop, the end of the search and the end of the run.
+    ASSERT_EQ(kill(held, SIGSTOP), 0);
+    struct Resumed {
+      pid_t pid;
+      ~Resumed() { kill(pid, SIGCONT); }
+    } resumed{held};
+    send_to_engine(&engine, "quit\n");
+    ASSERT_TRUE(wait_for_output(&engine, "Bye Bye", 30000)) << engine.output;
+    const auto start = std::chrono::steady_clock::now();
+    while (elapsed_since(start) < HELD_MS) collect_engine_output(&engine, 100);
+    kill(held, SIGCONT);
+    EXPECT_EQ(wait_for_exit(&engine, 30000), 0) << engine.output;
+    EXPECT_FALSE(engine.timed_out);
+    if (engine.timed_out) {
+      // What mpiexec left behind is not left to the next test.
+      for (int rank = 0; rank < processes; rank++) {
+        const pid_t pid = process_pid(engine.output, rank, processes);
+        if (pid > 0) kill(pid, SIGKILL);
+      }
+    }
   }
 }
 
