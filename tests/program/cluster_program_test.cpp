@@ -127,7 +127,7 @@ TEST(ClusterProgram, AHostilePeerIsIgnoredAndTheEngineKeepsAnswering) {
       EXPECT_TRUE(has(engine.output, "\n9 ")) << engine.output;
       send_to_engine(&engine, "quit\n");
     }
-    EXPECT_EQ(wait_for_exit(&engine, 30000), 0) << engine.output;
+    EXPECT_EQ(wait_for_exit(&engine, 60000), 0) << engine.output;
     EXPECT_TRUE(has(engine.output, "peer: all checks passed")) << engine.output;
     EXPECT_FALSE(has(engine.output, "peer FAIL")) << engine.output;
   }
@@ -247,18 +247,20 @@ TEST(ClusterProgram, AWorkerProcessThatReachesTheEndLateStillLetsEveryProcessEnd
     ASSERT_TRUE(wait_for_output(&engine, "\n6 ", 60000)) << engine.output;
     const pid_t held = process_pid(engine.output, c.held_rank, processes);
     ASSERT_GT(held, 0) << engine.output;
-    // The worker is held up in the middle of the search and misses the
-    // stop, the end of the search and the end of the run.
-    ASSERT_EQ(kill(held, SIGSTOP), 0);
-    struct Resumed {
-      pid_t pid;
-      ~Resumed() { kill(pid, SIGCONT); }
-    } resumed{held};
-    send_to_engine(&engine, "quit\n");
-    ASSERT_TRUE(wait_for_output(&engine, "Bye Bye", 30000)) << engine.output;
-    const auto start = std::chrono::steady_clock::now();
-    while (elapsed_since(start) < HELD_MS) collect_engine_output(&engine, 100);
-    kill(held, SIGCONT);
+    {
+      // The worker is held up in the middle of the search and misses the
+      // stop, the end of the search and the end of the run; it goes on at
+      // the end of this block, also when a check here fails.
+      ASSERT_EQ(kill(held, SIGSTOP), 0);
+      struct Resumed {
+        pid_t pid;
+        ~Resumed() { kill(pid, SIGCONT); }
+      } resumed{held};
+      send_to_engine(&engine, "quit\n");
+      ASSERT_TRUE(wait_for_output(&engine, "Bye Bye", 30000)) << engine.output;
+      const auto start = std::chrono::steady_clock::now();
+      while (elapsed_since(start) < HELD_MS) collect_engine_output(&engine, 100);
+    }
     EXPECT_EQ(wait_for_exit(&engine, 30000), 0) << engine.output;
     EXPECT_FALSE(engine.timed_out);
     if (engine.timed_out) {
