@@ -195,8 +195,10 @@ bool start_worker_thread(int slot) {
   if (!platform_start_joinable_thread(worker_thread_proc, (void*)(intptr_t)slot, &thread)) {
     return false;
   }
-  while (worker_started == 0) {
-  }
+  // The new thread builds its record and tables meanwhile, which takes a
+  // while (longer still on a machine with little processor time to give):
+  // the starter sleeps rather than spin, leaving the processor to it.
+  while (worker_started == 0) platform_sleep_us(100);
   if (worker_started < 0) {
     platform_join_thread(thread);
     return false;
