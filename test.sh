@@ -13,7 +13,12 @@ cd "$(dirname "$0")"
 . scripts/install-deps.sh
 kelvaro_install_deps
 
-jobs="$(nproc)"
+# As many jobs as the processors this machine really grants: a container's
+# CPU limit as well as nproc. ctest counts a test that starts several
+# processes or busy threads as that many of them.
+. scripts/granted-cpus.sh
+jobs="$(kelvaro_granted_cpus)"
+echo "== $jobs parallel jobs ($(nproc) processors online)"
 
 echo "== Release build and tests (build/)"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DKELVARO_SANITIZE=OFF -DKELVARO_TSAN=OFF
