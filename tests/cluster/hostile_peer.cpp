@@ -30,9 +30,13 @@ namespace {
 
 using namespace peer;
 
+// How long the peer waits for what the engine must send before it calls
+// the engine hung: far above what a loaded or CPU-limited machine needs.
+const int HANG_GUARD_MS = 240000;
+
 // The next message from the engine within the time allowed; HELP (which
 // the engine sends when it is idle) is noted and skipped unless wanted.
-bool next_message(Arrival* a, bool skip_help, int* helps, int timeout_ms = 20000) {
+bool next_message(Arrival* a, bool skip_help, int* helps, int timeout_ms = HANG_GUARD_MS) {
   const auto start = std::chrono::steady_clock::now();
   for (;;) {
     if (poll_message(a)) {
@@ -44,6 +48,7 @@ bool next_message(Arrival* a, bool skip_help, int* helps, int timeout_ms = 20000
     }
     const auto spent = std::chrono::steady_clock::now() - start;
     if (std::chrono::duration_cast<std::chrono::milliseconds>(spent).count() > timeout_ms) return false;
+    pause_briefly();
   }
 }
 
@@ -101,7 +106,7 @@ void send_split(const SplitMessage& m, int bytes = -1) {
 // The MERGE that answers a SPLIT: move 0 when the SPLIT was refused.
 bool expect_merge(const SplitMessage& m, bool searched, const char* what) {
   Arrival a;
-  if (!next_message(&a, true, nullptr, 60000) || a.tag != MERGE) {
+  if (!next_message(&a, true, nullptr) || a.tag != MERGE) {
     printf("peer FAIL: no MERGE for %s\n", what);
     failures++;
     return false;
@@ -225,7 +230,7 @@ void as_process_zero() {
 void as_worker() {
   int helps = 0;
   Arrival a;
-  if (!next_message(&a, false, &helps, 60000) || a.tag != INIT || a.bytes != (int)sizeof(InitMessage)) {
+  if (!next_message(&a, false, &helps) || a.tag != INIT || a.bytes != (int)sizeof(InitMessage)) {
     fail("no INIT from process 0");
   }
   char junk[400];
@@ -252,7 +257,7 @@ void as_worker() {
   send(HELP, nullptr, 0);
   int splits = 0;
   for (;;) {
-    if (!next_message(&a, false, &helps, 120000)) {
+    if (!next_message(&a, false, &helps)) {
       fail("process 0 sent nothing more");
       return;
     }
@@ -330,7 +335,7 @@ std::vector<int> tags_until_pong(const char* after) {
   send(PING, nullptr, 0);
   std::vector<int> tags;
   Arrival a;
-  while (next_message(&a, false, nullptr, 60000)) {
+  while (next_message(&a, false, nullptr)) {
     if (a.tag == PONG) return tags;
     tags.push_back(a.tag);
   }
@@ -399,7 +404,7 @@ void queued_request() {
   send(QUIT, nullptr, 0);
   std::vector<int> tags;
   Arrival got;
-  while (next_message(&got, false, nullptr, 60000) && got.tag != MERGE) tags.push_back(got.tag);
+  while (next_message(&got, false, nullptr) && got.tag != MERGE) tags.push_back(got.tag);
   if (got.tag != MERGE) fail("the stopped SPLIT was not answered");
   for (int t : tags_until_pong("the stopped SPLIT")) tags.push_back(t);
   int cancels = 0;
@@ -421,7 +426,7 @@ void quit_passed_on() {
 
   send(HELP, nullptr, 0);
   Arrival got;
-  if (!next_message(&got, true, nullptr, 60000) || got.tag != SPLIT) {
+  if (!next_message(&got, true, nullptr) || got.tag != SPLIT) {
     fail("the engine handed the process queued at it no move");
     return;
   }
@@ -441,7 +446,7 @@ void quit_passed_on() {
   send(MERGE, &g, 64 + 4 * g.pv_end);
   // A CANCEL may come first: the peer is queued at the engine again.
   for (;;) {
-    if (!next_message(&got, true, nullptr, 60000)) {
+    if (!next_message(&got, true, nullptr)) {
       fail("no MERGE for the stopped SPLIT");
       break;
     }

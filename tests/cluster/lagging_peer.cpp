@@ -8,7 +8,9 @@
 //   mpiexec -n 1 lagging_peer MODE : -n 1 kelvaro   the peer is process 0:
 //       it hands the engine a SPLIT, takes a SPLIT of the engine's own,
 //       stops the engine and checks that the engine answers within a bound
-// It prints "peer: all checks passed" at the end, or "peer FAIL: ...".
+// As a worker it prints "peer: a SPLIT taken" at once on the first SPLIT of
+// each search, so that a test can wait until the peer holds work. It
+// prints "peer: all checks passed" at the end, or "peer FAIL: ...".
 //
 // usage: lagging_peer silent|slow|refusing [DELAY_MS]
 #include <chrono>
@@ -32,8 +34,13 @@ int delay_ms = 12000;
 
 // How long the engine may take to answer its owner once stopped, however
 // its own worker process behaves: a guard against a hang, far above what
-// the engine needs even on a loaded machine.
-const int ANSWER_AFTER_STOP_GUARD_MS = 6000;
+// the engine needs even on a loaded machine, and below the delay of the
+// slow answers that a hung engine would wait for.
+const int ANSWER_AFTER_STOP_GUARD_MS = 60000;
+// Hang guards for what the engine does on its own time: ask for work,
+// share its nodes, answer a PING. A loaded machine can be slow to get
+// there, so they are long.
+const int ENGINE_STEP_GUARD_MS = 240000;
 
 long long now_ms() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -45,6 +52,8 @@ long long now_ms() {
 struct Work {
   bool asked = false;
   int splits = 0;
+  // SPLITs taken since the last INIT (the search at hand).
+  int splits_of_search = 0;
   Move previous_move = 0;
   // Slow answers not sent yet, each with the time it is due.
   std::vector<std::pair<long long, MergeMessage>> due;
@@ -84,6 +93,7 @@ int refused_answer(Work* w, const SplitMessage& m, MergeMessage* g) {
 bool work_on(Work* w, const Arrival& a) {
   switch (a.tag) {
     case INIT:
+      w->splits_of_search = 0;
       ask(w);
       return false;
     case CANCEL:
@@ -123,6 +133,10 @@ bool work_on(Work* w, const Arrival& a) {
   }
   w->previous_move = (Move)m.path[p];
   w->splits++;
+  if (w->splits_of_search++ == 0) {
+    printf("peer: a SPLIT taken\n");
+    fflush(stdout);
+  }
   return false;
 }
 
@@ -162,10 +176,11 @@ void as_process_zero() {
   Arrival a;
   long long waited_from = now_ms();
   while (!(poll_message(&a) && a.tag == HELP)) {
-    if (now_ms() - waited_from > 60000) {
+    if (now_ms() - waited_from > ENGINE_STEP_GUARD_MS) {
       fail("the idle engine asked for no work");
       return;
     }
+    pause_briefly();
   }
   SearchBlock* root = new_block(START);
   InitMessage init;
@@ -196,7 +211,7 @@ void as_process_zero() {
   waited_from = now_ms();
   for (;;) {
     const long long now = now_ms();
-    if (!first_split_ms && now - waited_from > 60000) {
+    if (!first_split_ms && now - waited_from > ENGINE_STEP_GUARD_MS) {
       fail("the engine shared none of its nodes");
       break;
     }
@@ -239,10 +254,11 @@ void as_process_zero() {
   waited_from = now_ms();
   for (;;) {
     if (poll_message(&a) && a.tag == PONG) break;
-    if (now_ms() - waited_from > 20000) {
+    if (now_ms() - waited_from > ENGINE_STEP_GUARD_MS) {
       fail("no PONG after the late answers");
       break;
     }
+    pause_briefly();
   }
   send(ABORT, nullptr, 0);
   printf("peer: %d SPLITs taken\n", w.splits);

@@ -7,9 +7,11 @@
 
 #include <mpi.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "board/attacks.h"
@@ -55,6 +57,10 @@ inline bool poll_message(Arrival* a) {
   MPI_Recv(a->data.data(), a->bytes, MPI_BYTE, engine, a->tag, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
   return true;
 }
+
+// Between two looks for a message: the peer leaves the processor to the
+// engine, which a hot loop would hold up on a machine with few to spare.
+inline void pause_briefly() { std::this_thread::sleep_for(std::chrono::microseconds(100)); }
 
 // What came, as a record of type T: the bytes that came, zeros after them.
 template <class T>

@@ -27,7 +27,6 @@ std::string small_book() {
 EngineResult run_with_book(const std::string& input, const std::string& book_bytes) {
   EngineOptions options;
   options.input = input;
-  options.timeout_ms = 60000;
   options.prepare = [&](const std::string& dir) {
     if (!book_bytes.empty()) write_text_file(dir + "/book.dat", book_bytes);
     write_text_file(dir + "/cases.pgn", read_text_file(data_file("book_cases.pgn")));

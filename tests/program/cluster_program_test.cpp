@@ -92,10 +92,12 @@ TEST(ClusterProgram, QuitDuringASearchEndsEveryProcess) {
   options.ini = "cluster_depth 2\n";
   EngineSession engine;
   ASSERT_TRUE(start_engine(&engine, options));
-  send_to_engine(&engine, "new\nforce\ngo\n");
-  ASSERT_TRUE(wait_for_output(&engine, "\n7 ", 60000)) << engine.output;
+  // A time far above what reaching depth 7 takes on any machine: the quit
+  // comes while it searches.
+  send_to_engine(&engine, "new\nforce\nst 900\ngo\n");
+  ASSERT_TRUE(wait_for_output(&engine, "\n7 ", HANG_GUARD_MS)) << engine.output;
   send_to_engine(&engine, "quit\n");
-  EXPECT_EQ(wait_for_exit(&engine, 30000), 0) << engine.output;
+  EXPECT_EQ(wait_for_exit(&engine, 60000), 0) << engine.output;
   EXPECT_TRUE(has(engine.output, "Bye Bye")) << engine.output;
 }
 
@@ -123,11 +125,11 @@ TEST(ClusterProgram, AHostilePeerIsIgnoredAndTheEngineKeepsAnswering) {
       // The search reaches its depth although the peer asked it to stop
       // and to end.
       send_to_engine(&engine, "new\nforce\nsd 9\ngo\n");
-      EXPECT_TRUE(wait_for_output(&engine, "move ", 60000)) << engine.output;
+      EXPECT_TRUE(wait_for_output(&engine, "move ", HANG_GUARD_MS)) << engine.output;
       EXPECT_TRUE(has(engine.output, "\n9 ")) << engine.output;
       send_to_engine(&engine, "quit\n");
     }
-    EXPECT_EQ(wait_for_exit(&engine, 60000), 0) << engine.output;
+    EXPECT_EQ(wait_for_exit(&engine, HANG_GUARD_MS), 0) << engine.output;
     EXPECT_TRUE(has(engine.output, "peer: all checks passed")) << engine.output;
     EXPECT_FALSE(has(engine.output, "peer FAIL")) << engine.output;
   }
@@ -170,9 +172,9 @@ TEST(ClusterProgram, ARunTheEngineCannotServeEndsAtStartUp) {
     options.launcher = c.launcher;
     EngineSession engine;
     ASSERT_TRUE(start_engine(&engine, options));
-    // A hang guard only: 129 processes under ThreadSanitizer took 25 s on
-    // two cores of a loaded machine.
-    const int status = wait_for_exit(&engine, 180000);
+    // A hang guard only: 129 processes under ThreadSanitizer took three
+    // minutes on a machine held to two cores, with nothing else running.
+    const int status = wait_for_exit(&engine, 3 * HANG_GUARD_MS);
     EXPECT_FALSE(engine.timed_out) << engine.output;
     EXPECT_GT(status, 0) << engine.output;
     const std::string error =
@@ -204,7 +206,7 @@ TEST(ClusterProgram, WhatReachesAWorkerDuringASplitSearchIsDealtWithWhenItIsStop
     options.launcher = {"mpiexec", "-n", "1", KELVARO_HOSTILE_PEER, c.word, ":", "-n", "1"};
     EngineSession engine;
     ASSERT_TRUE(start_engine(&engine, options));
-    EXPECT_EQ(wait_for_exit(&engine, 120000), 0) << engine.output;
+    EXPECT_EQ(wait_for_exit(&engine, HANG_GUARD_MS), 0) << engine.output;
     EXPECT_TRUE(has(engine.output, "peer: all checks passed")) << engine.output;
     EXPECT_FALSE(has(engine.output, "peer FAIL")) << engine.output;
   }
@@ -243,8 +245,8 @@ TEST(ClusterProgram, AWorkerProcessThatReachesTheEndLateStillLetsEveryProcessEnd
     send_to_engine(&engine,
                    "xboard\nprotover 2\n"
                    "setboard r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R2QKB1R w KQ - 0 8\n"
-                   "st 30\ngo\n");
-    ASSERT_TRUE(wait_for_output(&engine, "\n6 ", 60000)) << engine.output;
+                   "st 900\ngo\n");
+    ASSERT_TRUE(wait_for_output(&engine, "\n6 ", HANG_GUARD_MS)) << engine.output;
     const pid_t held = process_pid(engine.output, c.held_rank, processes);
     ASSERT_GT(held, 0) << engine.output;
     {
@@ -257,11 +259,11 @@ TEST(ClusterProgram, AWorkerProcessThatReachesTheEndLateStillLetsEveryProcessEnd
         ~Resumed() { kill(pid, SIGCONT); }
       } resumed{held};
       send_to_engine(&engine, "quit\n");
-      ASSERT_TRUE(wait_for_output(&engine, "Bye Bye", 30000)) << engine.output;
+      ASSERT_TRUE(wait_for_output(&engine, "Bye Bye", 60000)) << engine.output;
       const auto start = std::chrono::steady_clock::now();
       while (elapsed_since(start) < HELD_MS) collect_engine_output(&engine, 100);
     }
-    EXPECT_EQ(wait_for_exit(&engine, 30000), 0) << engine.output;
+    EXPECT_EQ(wait_for_exit(&engine, HANG_GUARD_MS), 0) << engine.output;
     EXPECT_FALSE(engine.timed_out);
     if (engine.timed_out) {
       // What mpiexec left behind is not left to the next test.

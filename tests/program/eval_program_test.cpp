@@ -14,7 +14,6 @@ TEST(EvalProgram, ScoreAndRunevalAnswerAndTheGameStartsAfresh) {
   EngineOptions options;
   options.input = std::string("score\nsetboard k7/8/8/4P3/8/8/8/4K3 w - -\nruneval ") + KELVARO_TEST_DATA +
                   "/eval_three.epd\nruneval missing.epd\nscore\nd\n";
-  options.timeout_ms = 30000;
   EngineResult run = run_engine_program(options);
   EXPECT_EQ(run.exit_status, 0);
   std::string out = answers(run.output);

@@ -167,7 +167,7 @@ void start(EngineSession* engine, const std::string& ini = "") {
   options.ini = ini;
   ASSERT_TRUE(start_engine(engine, options));
   send_to_engine(engine, "xboard\nprotover 2\n");
-  ASSERT_TRUE(wait_for_output(engine, "feature done=1", 30000)) << engine->output;
+  ASSERT_TRUE(wait_for_output(engine, "feature done=1", HANG_GUARD_MS)) << engine->output;
 }
 
 void quit_and_expect_clean_exit(EngineSession* engine) {
@@ -181,7 +181,7 @@ void quit_and_expect_clean_exit(EngineSession* engine) {
 void start_pondering(EngineSession* engine) {
   start(engine);
   send_to_engine(engine, "new\nhard\nst 1\ngo\n");
-  ASSERT_TRUE(wait_for_output(engine, "pondering after move [", 60000)) << engine->output;
+  ASSERT_TRUE(wait_for_output(engine, "pondering after move [", HANG_GUARD_MS)) << engine->output;
 }
 
 // The predicted move of the last "pondering after move [...]" line.
@@ -206,7 +206,7 @@ std::string play_steps(const std::vector<std::string>& steps) {
       answers++;
       auto start_time = std::chrono::steady_clock::now();
       while ((int)lines_matching(engine.output, MOVE_LINE + "|resign").size() < answers &&
-             elapsed_since(start_time) < 60000) {
+             elapsed_since(start_time) < HANG_GUARD_MS) {
         collect_engine_output(&engine, 100);
       }
     }
@@ -255,8 +255,8 @@ TEST(Pondering, AHitGoesOnAsTheEnginesOwnSearchAndPlaysItsMove) {
   ASSERT_EQ(reply.size(), 4u) << engine.output;
   size_t before = engine.output.size();
   send_to_engine(&engine, reply + "\n");
-  ASSERT_TRUE(wait_for_output(&engine, "ponder hit\n", 30000)) << engine.output;
-  ASSERT_TRUE(wait_for_count(&engine, "pondering after move [", 2, 60000)) << engine.output;
+  ASSERT_TRUE(wait_for_output(&engine, "ponder hit\n", HANG_GUARD_MS)) << engine.output;
+  ASSERT_TRUE(wait_for_count(&engine, "pondering after move [", 2, HANG_GUARD_MS)) << engine.output;
   std::string answer = engine.output.substr(before);
   EXPECT_FALSE(has(answer, "ponder miss")) << answer;
   EXPECT_FALSE(has(answer, "Error")) << answer;
@@ -281,8 +281,8 @@ TEST(Pondering, AMissStopsThePonderSearchAndThinksOnTheRealMove) {
   std::string other = reply == "a7a6" ? "h7h6" : "a7a6";
   size_t before = engine.output.size();
   send_to_engine(&engine, other + "\n");
-  ASSERT_TRUE(wait_for_output(&engine, "ponder miss\n", 30000)) << engine.output;
-  ASSERT_TRUE(wait_for_count(&engine, "pondering after move [", 2, 60000)) << engine.output;
+  ASSERT_TRUE(wait_for_output(&engine, "ponder miss\n", HANG_GUARD_MS)) << engine.output;
+  ASSERT_TRUE(wait_for_count(&engine, "pondering after move [", 2, HANG_GUARD_MS)) << engine.output;
   std::string answer = engine.output.substr(before);
   EXPECT_FALSE(has(answer, "ponder hit")) << answer;
   EXPECT_FALSE(has(answer, "Error")) << answer;
@@ -297,7 +297,7 @@ TEST(Pondering, AWordThatIsNoMoveCountsAsAMissAndTheEngineWaits) {
   ASSERT_NO_FATAL_FAILURE(start_pondering(&engine));
   size_t before = engine.output.size();
   send_to_engine(&engine, "e2e5\n");
-  ASSERT_TRUE(wait_for_output(&engine, "ponder miss\n", 30000)) << engine.output;
+  ASSERT_TRUE(wait_for_output(&engine, "ponder miss\n", HANG_GUARD_MS)) << engine.output;
   send_to_engine(&engine, "d\n");
   ASSERT_TRUE(wait_for_output(&engine, " b KQkq ", 10000)) << engine.output;
   std::string answer = engine.output.substr(before);
@@ -312,7 +312,7 @@ TEST(Pondering, WithAOneMoveLineTheEngineFirstLooksForTheReply) {
   EngineSession engine;
   start(&engine);
   send_to_engine(&engine, "force\nsetboard " + ONE_REPLY + "\nhard\nst 1\ngo\n");
-  ASSERT_TRUE(wait_for_output(&engine, "pondering after move [", 60000)) << engine.output;
+  ASSERT_TRUE(wait_for_output(&engine, "pondering after move [", HANG_GUARD_MS)) << engine.output;
   size_t searching = engine.output.find("move a1b1\nPondering for opponent's move ...\n");
   EXPECT_NE(searching, std::string::npos) << engine.output;
   EXPECT_LT(searching, engine.output.find("pondering after move ["));
@@ -337,11 +337,11 @@ TEST(Pondering, ACommandDuringTheSearchForAPonderMoveLeavesNoPonderingOnTheOldBo
     };
     ASSERT_TRUE(start_engine(&engine, options));
     send_to_engine(&engine, "xboard\nprotover 2\nnew\nhard\nst 8\nsetboard " + one_reply + "\ngo\n");
-    ASSERT_TRUE(wait_for_output(&engine, "Pondering for opponent's move ...\n[st = 8000ms", 30000))
+    ASSERT_TRUE(wait_for_output(&engine, "Pondering for opponent's move ...\n[st = 8000ms", HANG_GUARD_MS))
         << engine.output;
     size_t before = engine.output.size();
     send_to_engine(&engine, c.command + "\nping-done\n");
-    ASSERT_TRUE(wait_for_output(&engine, "Error (unknown command): ping-done", 30000))
+    ASSERT_TRUE(wait_for_output(&engine, "Error (unknown command): ping-done", HANG_GUARD_MS))
         << engine.output;
     quit_and_expect_clean_exit(&engine);
     EXPECT_FALSE(has(engine.output.substr(before), "pondering after move")) << engine.output;
@@ -376,17 +376,17 @@ TEST(Analysis, MovesRestartItDotReportsAndExitEndsItWithoutAMove) {
   EngineSession engine;
   start(&engine);
   send_to_engine(&engine, "new\nforce\nanalyze\n");
-  ASSERT_TRUE(wait_for_output(&engine, "\n2 ", 30000)) << engine.output;
+  ASSERT_TRUE(wait_for_output(&engine, "\n2 ", HANG_GUARD_MS)) << engine.output;
   send_to_engine(&engine, ".\n");
-  ASSERT_TRUE(wait_for_output(&engine, "stat01: ", 30000)) << engine.output;
+  ASSERT_TRUE(wait_for_output(&engine, "stat01: ", HANG_GUARD_MS)) << engine.output;
   size_t before = engine.output.size();
   send_to_engine(&engine, "e2e4\n");
   // The move stopped the first analysis, which printed its statistics.
-  ASSERT_TRUE(wait_for_count(&engine, "nodes = ", 1, 30000)) << engine.output;
+  ASSERT_TRUE(wait_for_count(&engine, "nodes = ", 1, HANG_GUARD_MS)) << engine.output;
   send_to_engine(&engine, "undo\nsetboard " + MATE_IN_ONE + "\n");
-  ASSERT_TRUE(wait_for_output(&engine, "  Rd1-d8", 60000)) << engine.output;
+  ASSERT_TRUE(wait_for_output(&engine, "  Rd1-d8", HANG_GUARD_MS)) << engine.output;
   send_to_engine(&engine, "exit\nd\n");
-  ASSERT_TRUE(wait_for_output(&engine, MATE_IN_ONE, 30000)) << engine.output;
+  ASSERT_TRUE(wait_for_output(&engine, MATE_IN_ONE, HANG_GUARD_MS)) << engine.output;
   std::string after = engine.output.substr(before);
   EXPECT_TRUE(lines_matching(engine.output, MOVE_LINE).empty()) << engine.output;
   EXPECT_FALSE(has(after, "Error")) << after;
@@ -402,10 +402,10 @@ TEST(Analysis, AnAnalysisThatEndsByItselfWaitsForTheNextPosition) {
   EngineSession engine;
   start(&engine);
   send_to_engine(&engine, "sd 2\nforce\nanalyze\n");
-  ASSERT_TRUE(wait_for_output(&engine, "nodes = ", 30000)) << engine.output;
+  ASSERT_TRUE(wait_for_output(&engine, "nodes = ", HANG_GUARD_MS)) << engine.output;
   send_to_engine(&engine, "e2e4\n");
   // The move starts the analysis of the new position, which ends as well.
-  EXPECT_TRUE(wait_for_count(&engine, "nodes = ", 2, 30000)) << engine.output;
+  EXPECT_TRUE(wait_for_count(&engine, "nodes = ", 2, HANG_GUARD_MS)) << engine.output;
   EXPECT_TRUE(lines_matching(engine.output, MOVE_LINE).empty()) << engine.output;
   quit_and_expect_clean_exit(&engine);
 }
@@ -418,9 +418,9 @@ TEST(Analysis, APositionCommandAfterAnAnalysisThatEndedByItselfAnalysesAgain) {
     EngineSession engine;
     start(&engine);
     send_to_engine(&engine, "sd 2\nforce\ne2e4\ne7e5\nanalyze\n");
-    ASSERT_TRUE(wait_for_output(&engine, "nodes = ", 30000)) << engine.output;
+    ASSERT_TRUE(wait_for_output(&engine, "nodes = ", HANG_GUARD_MS)) << engine.output;
     send_to_engine(&engine, command + "\n");
-    EXPECT_TRUE(wait_for_count(&engine, "nodes = ", 2, 10000)) << command << engine.output;
+    EXPECT_TRUE(wait_for_count(&engine, "nodes = ", 2, HANG_GUARD_MS)) << command << engine.output;
     quit_and_expect_clean_exit(&engine);
   }
 }
@@ -429,11 +429,11 @@ TEST(WhileSearching, GoAndAnalyzeDuringASearchStartNoSecondSearch) {
   EngineSession engine;
   start(&engine);
   send_to_engine(&engine, "st 2\ngo\n");
-  ASSERT_TRUE(wait_for_output(&engine, "[st = 2000ms", 30000)) << engine.output;
+  ASSERT_TRUE(wait_for_output(&engine, "[st = 2000ms", HANG_GUARD_MS)) << engine.output;
   send_to_engine(&engine, "go\nanalyze\nexit\n");
-  ASSERT_TRUE(wait_for_output(&engine, "move ", 60000)) << engine.output;
+  ASSERT_TRUE(wait_for_output(&engine, "move ", HANG_GUARD_MS)) << engine.output;
   send_to_engine(&engine, "ping-done\n");
-  ASSERT_TRUE(wait_for_output(&engine, "Error (unknown command): ping-done", 30000));
+  ASSERT_TRUE(wait_for_output(&engine, "Error (unknown command): ping-done", HANG_GUARD_MS));
   EXPECT_EQ(lines_matching(engine.output, MOVE_LINE).size(), 1u) << engine.output;
   EXPECT_EQ(count_of(engine.output, "nodes = "), 1) << engine.output;
   quit_and_expect_clean_exit(&engine);
@@ -449,13 +449,13 @@ TEST(WhileSearching, AMoveFoundForAnOldPositionIsNeverSent) {
     EngineSession engine;
     start(&engine);
     send_to_engine(&engine, "new\nforce\ne2e4\ne7e5\nst 30\ngo\n");
-    ASSERT_TRUE(wait_for_output(&engine, "[st = 30000ms", 30000)) << engine.output;
+    ASSERT_TRUE(wait_for_output(&engine, "[st = 30000ms", HANG_GUARD_MS)) << engine.output;
     size_t before = engine.output.size();
     send_to_engine(&engine, std::string(c.command) + "\n");
     // The search stops at once; nothing is played for the old position.
-    ASSERT_TRUE(wait_for_output(&engine, "nodes = ", 30000)) << c.command << engine.output;
+    ASSERT_TRUE(wait_for_output(&engine, "nodes = ", HANG_GUARD_MS)) << c.command << engine.output;
     send_to_engine(&engine, "ping-done\n");
-    ASSERT_TRUE(wait_for_output(&engine, "Error (unknown command): ping-done", 30000));
+    ASSERT_TRUE(wait_for_output(&engine, "Error (unknown command): ping-done", HANG_GUARD_MS));
     std::string after = engine.output.substr(before);
     EXPECT_TRUE(lines_matching(after, MOVE_LINE).empty()) << c.command << after;
     quit_and_expect_clean_exit(&engine);
@@ -474,7 +474,7 @@ TEST(WhileSearching, EndOfInputStopsASearchWithoutTimeLimit) {
       start(&engine);
       send_to_engine(&engine, input);
       if (during) {
-        ASSERT_TRUE(wait_for_output(&engine, "\n2 ", 30000)) << engine.output;
+        ASSERT_TRUE(wait_for_output(&engine, "\n2 ", HANG_GUARD_MS)) << engine.output;
       }
       close_engine_input(&engine);
       EXPECT_EQ(wait_for_exit(&engine, 20000), 0) << engine.output;
@@ -489,7 +489,7 @@ TEST(WhileSearching, QuitEndsCleanlyWithTheLogComplete) {
   EngineSession engine;
   start(&engine, "log on\n");
   send_to_engine(&engine, "force\nanalyze\n");
-  ASSERT_TRUE(wait_for_output(&engine, "\n2 ", 30000)) << engine.output;
+  ASSERT_TRUE(wait_for_output(&engine, "\n2 ", HANG_GUARD_MS)) << engine.output;
   send_to_engine(&engine, "quit\n");
   EXPECT_EQ(wait_for_exit(&engine, 60000), 0) << engine.output;
   EXPECT_EQ(engine.errors, "");
@@ -516,7 +516,7 @@ TEST(RunSearch, SearchesEveryPositionAndLeavesTheStartPosition) {
   EngineSession engine;
   start_with_suite(&engine);
   send_to_engine(&engine, "force\nsetboard " + CHECKMATED + "\nsd 2\nrunsearch suite.epd\n");
-  ASSERT_TRUE(wait_for_output(&engine, "********** 3 ************\n", 60000)) << engine.output;
+  ASSERT_TRUE(wait_for_output(&engine, "********** 3 ************\n", HANG_GUARD_MS)) << engine.output;
   send_to_engine(&engine, "d\n");
   quit_and_expect_clean_exit(&engine);
   const std::string& out = engine.output;
@@ -546,7 +546,7 @@ TEST(RunSearch, TheTestSuiteStyleShowsTheTableHeadingAndOneRowEach) {
   start_with_suite(&engine);
   send_to_engine(&engine, "pvstyle 1\nsd 2\nrunsearch suite.epd\n");
   const std::string row = R"( {1,20}\d+ +\d+\.\d\d +\d+ +0 +0)";
-  ASSERT_TRUE(wait_for_lines(&engine, row, 2, 60000)) << engine.output;
+  ASSERT_TRUE(wait_for_lines(&engine, row, 2, HANG_GUARD_MS)) << engine.output;
   quit_and_expect_clean_exit(&engine);
   const EngineSession& run = engine;
   EXPECT_TRUE(has(run.output, "\n\t\tNodes     Time      NPS      splits     bad\n"

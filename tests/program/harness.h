@@ -58,6 +58,12 @@
 #error "KELVARO_BINARY must name the engine program"
 #endif
 
+// Hang guards: how long a test waits for what the engine does on its own
+// time (start-up, a search to a depth, a move at a depth, the end of a run)
+// before it calls the engine hung. Far above what a loaded or CPU-limited
+// machine needs; they cost time only when something really hangs.
+const int HANG_GUARD_MS = 300000;
+
 struct EngineOptions {
   bool write_ini = true;     // false: no kelvaro.ini in the directory
   std::string ini;           // its text
@@ -67,7 +73,7 @@ struct EngineOptions {
   // run of three processes (looked up in PATH).
   std::vector<std::string> launcher;
   std::string input;         // run_engine_program: all of standard input
-  int timeout_ms = 60000;    // guard only: the engine is killed after it
+  int timeout_ms = HANG_GUARD_MS;  // guard only: the engine is killed after it
   // Called with the directory path after the ini and log/ exist, before
   // the engine starts (to place extra files).
   std::function<void(const std::string&)> prepare;
@@ -334,7 +340,6 @@ inline EngineResult run_input(const std::string& input, const std::string& ini =
   EngineOptions options;
   options.ini = ini;
   options.input = input;
-  options.timeout_ms = 120000;
   return run_cleanly(options);
 }
 

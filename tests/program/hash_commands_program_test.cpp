@@ -143,7 +143,6 @@ TEST(ThreadPoolProgram, ThreadsOfAWorkerProcessEndWithIt) {
   options.ini = "mt 3\n";
   options.launcher = {"mpiexec", "-n", "2"};
   options.input = "mt 2\nquit\n";
-  options.timeout_ms = 120000;
   EngineResult run = run_engine_program(options);
   EXPECT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_status, 0);

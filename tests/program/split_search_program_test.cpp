@@ -65,13 +65,13 @@ TEST(SplitSearch, CommandsDuringASharedSearchAreAnswered) {
   EngineSession engine;
   ASSERT_TRUE(start_engine(&engine, options));
   send_to_engine(&engine, "xboard\nprotover 2\nmt 4\nnew\nforce\n");
-  ASSERT_TRUE(wait_for_output(&engine, "+ Thread 3 started.", 20000));
+  ASSERT_TRUE(wait_for_output(&engine, "+ Thread 3 started.", HANG_GUARD_MS));
 
   // A search with a long fixed time ends on "?", and a thread count asked
   // for meanwhile takes effect after it.
   send_to_engine(&engine,
                  "setboard r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP1BBPPP/R2QK2R w KQ - 0 9\nst 60\ngo\n");
-  ASSERT_TRUE(wait_for_output(&engine, "[st = 60000ms", 20000));
+  ASSERT_TRUE(wait_for_output(&engine, "[st = 60000ms", HANG_GUARD_MS));
   usleep(500 * 1000);
   // The status of a shared search reads counters other threads add to.
   for (int i = 0; i < 10; i++) {
@@ -89,15 +89,15 @@ TEST(SplitSearch, CommandsDuringASharedSearchAreAnswered) {
     const size_t seen = engine.output.size();
     send_to_engine(&engine, "new\nforce\nsetboard 2rq1rk1/pb1nbppp/1p2pn2/2pp4/2PP4/1P2PN2/PB1NBPPP/2RQ1RK1 w - - 0 12\n"
                             "sd 7\ngo\n");
-    ASSERT_TRUE(wait_for_output(&engine, "badsplits", 60000, seen));
-    ASSERT_TRUE(wait_for_output(&engine, "\nmove ", 60000, seen));
+    ASSERT_TRUE(wait_for_output(&engine, "badsplits", HANG_GUARD_MS, seen));
+    ASSERT_TRUE(wait_for_output(&engine, "\nmove ", HANG_GUARD_MS, seen));
     EXPECT_FALSE(has(engine.output.substr(seen), "Error")) << engine.output.substr(seen);
   }
 
   // "quit" in the middle of a shared search ends the program cleanly.
   const size_t seen = engine.output.size();
   send_to_engine(&engine, "new\nforce\nsetboard 2r3k1/1p3ppp/p3p3/3n4/3P4/P4N2/1P3PPP/2R3K1 w - - 0 25\nst 60\ngo\n");
-  ASSERT_TRUE(wait_for_output(&engine, "[st = 60000ms", 20000, seen));
+  ASSERT_TRUE(wait_for_output(&engine, "[st = 60000ms", HANG_GUARD_MS, seen));
   usleep(500 * 1000);
   send_to_engine(&engine, "quit\n");
   EXPECT_EQ(wait_for_exit(&engine, 20000), 0) << engine.output;
