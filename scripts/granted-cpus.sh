@@ -55,7 +55,6 @@ kelvaro_granted_cpus() {
         if [ -n "$limit" ] && [ "$limit" -lt "$cpus" ]; then cpus=$limit; fi
         [ "$dir" != "$root" ] && [ "$dir" != "$root/" ] || break
         dir=${dir%/*}
-        [ -n "$dir" ] && [ "${#dir}" -ge "${#root}" ] || break
       done
     done </proc/self/cgroup
   fi

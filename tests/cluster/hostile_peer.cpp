@@ -30,13 +30,9 @@ namespace {
 
 using namespace peer;
 
-// How long the peer waits for what the engine must send before it calls
-// the engine hung: far above what a loaded or CPU-limited machine needs.
-const int HANG_GUARD_MS = 240000;
-
 // The next message from the engine within the time allowed; HELP (which
 // the engine sends when it is idle) is noted and skipped unless wanted.
-bool next_message(Arrival* a, bool skip_help, int* helps, int timeout_ms = HANG_GUARD_MS) {
+bool next_message(Arrival* a, bool skip_help, int* helps, int timeout_ms = ENGINE_GUARD_MS) {
   const auto start = std::chrono::steady_clock::now();
   for (;;) {
     if (poll_message(a)) {

@@ -37,10 +37,6 @@ int delay_ms = 12000;
 // the engine needs even on a loaded machine, and below the delay of the
 // slow answers that a hung engine would wait for.
 const int ANSWER_AFTER_STOP_GUARD_MS = 60000;
-// Hang guards for what the engine does on its own time: ask for work,
-// share its nodes, answer a PING. A loaded machine can be slow to get
-// there, so they are long.
-const int ENGINE_STEP_GUARD_MS = 240000;
 
 long long now_ms() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -176,7 +172,7 @@ void as_process_zero() {
   Arrival a;
   long long waited_from = now_ms();
   while (!(poll_message(&a) && a.tag == HELP)) {
-    if (now_ms() - waited_from > ENGINE_STEP_GUARD_MS) {
+    if (now_ms() - waited_from > ENGINE_GUARD_MS) {
       fail("the idle engine asked for no work");
       return;
     }
@@ -211,7 +207,7 @@ void as_process_zero() {
   waited_from = now_ms();
   for (;;) {
     const long long now = now_ms();
-    if (!first_split_ms && now - waited_from > ENGINE_STEP_GUARD_MS) {
+    if (!first_split_ms && now - waited_from > ENGINE_GUARD_MS) {
       fail("the engine shared none of its nodes");
       break;
     }
@@ -254,7 +250,7 @@ void as_process_zero() {
   waited_from = now_ms();
   for (;;) {
     if (poll_message(&a) && a.tag == PONG) break;
-    if (now_ms() - waited_from > ENGINE_STEP_GUARD_MS) {
+    if (now_ms() - waited_from > ENGINE_GUARD_MS) {
       fail("no PONG after the late answers");
       break;
     }

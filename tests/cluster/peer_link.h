@@ -58,6 +58,10 @@ inline bool poll_message(Arrival* a) {
   return true;
 }
 
+// How long a peer waits for what the engine must send before it calls the
+// engine hung: far above what a loaded or CPU-limited machine needs.
+inline constexpr int ENGINE_GUARD_MS = 240000;
+
 // Between two looks for a message: the peer leaves the processor to the
 // engine, which a hot loop would hold up on a machine with few to spare.
 inline void pause_briefly() { std::this_thread::sleep_for(std::chrono::microseconds(100)); }
